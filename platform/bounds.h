@@ -1,0 +1,26 @@
+#pragma once
+// Every bound on waiting for the online client, in one place. The client is another program that
+// may be slow, hung or gone: no wait on it may last longer than these.
+#include <chrono>
+
+namespace stormcrest::bounds {
+
+using namespace std::chrono_literals;
+
+// A member window to open after the double-click on the member list.
+inline constexpr std::chrono::milliseconds kMemberWindowOpen = 10s;
+// The ignore box to show the wanted state after its click.
+inline constexpr std::chrono::milliseconds kIgnoreBoxChange = 5s;
+// The instant-message window to open after the keyword.
+inline constexpr std::chrono::milliseconds kImWindowOpen = 10s;
+// The instant-message window to go (or the error box to come) after the send click.
+inline constexpr std::chrono::milliseconds kImOutcome = 10s;
+// One message sent to the client's windows (a hung client must not hang the program).
+inline constexpr std::chrono::milliseconds kSendMessage = 5s;
+
+// How often the chat scanner reads the room's conversation.
+inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;
+// How often a wait on another process's windows looks again when no event woke it.
+inline constexpr std::chrono::milliseconds kWindowPollTick = 10ms;
+
+}  // namespace stormcrest::bounds

@@ -1,0 +1,108 @@
+#pragma once
+// The seam to the window manager and to process access, shaped like the Win32 calls it stands
+// for. A handle of 0 flows on unnoticed, exactly as on Windows: lookups under it find nothing and
+// messages to it go nowhere.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace stormcrest {
+
+using WindowHandle = std::uint64_t;  // 0: no window
+using WParam = std::uint64_t;
+using LParam = std::int64_t;
+using LResult = std::int64_t;
+using ProcessId = std::uint32_t;
+// An address in another process. The client's records sit at 32-bit addresses; the wider type
+// lets "address + offset" go past 4 GiB instead of wrapping onto mapped memory.
+using RemoteAddress = std::uint64_t;
+
+class Desktop;
+
+// An open process handle; closed when it goes out of scope.
+class ProcessHandle {
+ public:
+  ProcessHandle() = default;
+  ProcessHandle(Desktop* owner, std::uintptr_t raw) : owner_(owner), raw_(raw) {}
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+  ProcessHandle(ProcessHandle&& other) noexcept
+      : owner_(std::exchange(other.owner_, nullptr)), raw_(std::exchange(other.raw_, 0)) {}
+  ProcessHandle& operator=(ProcessHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      owner_ = std::exchange(other.owner_, nullptr);
+      raw_ = std::exchange(other.raw_, 0);
+    }
+    return *this;
+  }
+  ~ProcessHandle() { Close(); }
+
+  explicit operator bool() const { return raw_ != 0; }
+  std::uintptr_t raw() const { return raw_; }
+  void Close();
+
+ private:
+  Desktop* owner_ = nullptr;
+  std::uintptr_t raw_ = 0;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // FindWindowA: a top-level window; nullopt matches any class or caption. Case-insensitive.
+  virtual WindowHandle FindWindow(std::optional<std::string_view> className,
+                                  std::optional<std::string_view> caption) = 0;
+  // FindWindowExA: the first child of `parent` after `childAfter` (0: from the first child) in
+  // Z order, topmost first. Parent 0 searches the top-level windows.
+  virtual WindowHandle FindWindowEx(WindowHandle parent, WindowHandle childAfter,
+                                    std::optional<std::string_view> className,
+                                    std::optional<std::string_view> caption) = 0;
+
+  // GetWindowTextLengthA: the caption's length in ANSI bytes; 0 for handle 0.
+  virtual int GetWindowTextLength(WindowHandle window) = 0;
+  // GetWindowTextA into a buffer of `capacity` bytes (terminator included): what was copied,
+  // decoded from the ANSI code page.
+  virtual std::string GetWindowText(WindowHandle window, int capacity) = 0;
+
+  // SendMessageA with numeric parameters; returns the receiver's answer (0 for handle 0).
+  virtual LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                              LParam lParam) = 0;
+  // SendMessageA(WM_SETTEXT, 0, text) with the text encoded to the ANSI code page.
+  virtual LResult SendSetText(WindowHandle window, std::string_view text) = 0;
+  // WM_GETTEXTLENGTH then WM_GETTEXT, sent: the text a control of any process holds.
+  virtual std::string SendGetText(WindowHandle window) = 0;
+  // PostMessageA: queued for the receiving thread; false for handle 0.
+  virtual bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                           LParam lParam) = 0;
+
+  // GetWindowThreadProcessId: the thread id (0 for handle 0); the process id into *processId.
+  virtual std::uint32_t GetWindowThreadProcessId(WindowHandle window, ProcessId* processId) = 0;
+  // OpenProcess; an empty handle when it fails.
+  virtual ProcessHandle OpenProcess(std::uint32_t desiredAccess, bool inheritHandle,
+                                    ProcessId processId) = 0;
+  // ReadProcessMemory: on failure the buffer is left as it was.
+  virtual bool ReadProcessMemory(const ProcessHandle& process, RemoteAddress address,
+                                 std::span<std::byte> buffer, std::size_t* bytesRead) = 0;
+  // Decodes bytes read from another process from the ANSI code page.
+  virtual std::string DecodeAnsi(std::span<const std::byte> bytes) = 0;
+
+  virtual bool ReleaseCapture() = 0;
+
+ protected:
+  friend class ProcessHandle;
+  virtual void CloseHandle(std::uintptr_t rawHandle) = 0;
+};
+
+inline void ProcessHandle::Close() {
+  if (owner_ != nullptr && raw_ != 0) owner_->CloseHandle(raw_);
+  owner_ = nullptr;
+  raw_ = 0;
+}
+
+}  // namespace stormcrest

@@ -1,0 +1,190 @@
+#pragma once
+// The simulated desktop: windows, processes and their memory, following Win32's rules, on a
+// virtual clock. Tests and the practice room run the program and the stand-in client here.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+
+namespace stormcrest::sim {
+
+// Virtual time. It starts at a time of day the test names and jumps to the next due event when
+// everything waits, so an hour of waiting takes no wall time and every timing is exact.
+class VirtualClock {
+ public:
+  using EventId = std::uint64_t;
+
+  explicit VirtualClock(double startTimeOfDaySeconds = 12 * 3600.0);
+
+  Instant Now() const;
+  // Seconds since midnight, with the fraction; wraps to 0 at midnight.
+  double TimeOfDay() const;
+
+  // Events due at the same instant run in the order they were scheduled.
+  EventId Schedule(Instant at, std::function<void()> action);
+  EventId ScheduleAfter(std::chrono::nanoseconds delay, std::function<void()> action);
+  void Cancel(EventId id);
+
+  std::optional<Instant> NextDue() const;
+  // Runs every event due now that was scheduled before this call; returns how many ran.
+  int RunDue();
+  // Moves time forward (never back).
+  void AdvanceTo(Instant when);
+
+ private:
+  double startTimeOfDay_;
+  Instant now_{0};
+  EventId nextId_ = 1;
+  std::map<std::pair<Instant, EventId>, std::function<void()>> queue_;
+};
+
+// The program's event loop on the virtual clock. Waiting advances virtual time to the next due
+// event instead of sleeping or spinning.
+class SimEventLoop : public EventLoop {
+ public:
+  explicit SimEventLoop(VirtualClock& clock);
+
+  void ProcessPendingEvents() override;
+  bool SpinUntil(const std::function<bool()>& goal, Instant deadline) override;
+  Instant SteadyNow() override;
+  double TimeOfDay() override;
+  std::unique_ptr<Timer> StartTimer(std::chrono::milliseconds interval,
+                                    std::function<void()> tick) override;
+  void PostTask(std::function<void()> task) override;
+  void RequestEnd() override;
+  bool Ending() const override;
+
+  // The outermost loop: runs events until `until`, or until the program ends (returns true).
+  bool RunUntil(Instant until);
+
+  VirtualClock& clock() { return clock_; }
+
+ private:
+  VirtualClock& clock_;
+  bool ending_ = false;
+};
+
+// A message as a window procedure sees it. `text` holds the ANSI bytes of WM_SETTEXT.
+struct SimMessage {
+  std::uint32_t message = 0;
+  WParam wParam = 0;
+  LParam lParam = 0;
+  std::string text;
+};
+
+// A window procedure; nullopt asks for the default handling (WM_SETTEXT / WM_GETTEXT keep the
+// window's text, everything else answers 0).
+using WindowProc = std::function<std::optional<LResult>(WindowHandle self, const SimMessage&)>;
+
+// One sent or posted message, as the log keeps it. `text` is the WM_SETTEXT text in UTF-8.
+struct LoggedMessage {
+  bool posted = false;
+  WindowHandle window = 0;
+  std::string className;
+  std::uint32_t message = 0;
+  WParam wParam = 0;
+  LParam lParam = 0;
+  std::string text;
+  Instant when{0};
+};
+
+struct OpenProcessRecord {
+  ProcessId processId = 0;
+  std::uint32_t access = 0;
+  bool inheritHandle = false;
+  bool succeeded = false;
+};
+
+class SimDesktop : public Desktop {
+ public:
+  explicit SimDesktop(VirtualClock& clock);
+  ~SimDesktop() override;
+
+  // --- Processes ---
+  ProcessId CreateProcess(std::string_view name);
+  // The process ends: its windows are destroyed, its memory is gone, OpenProcess fails for it
+  // and reads through handles already open fail.
+  void EndProcess(ProcessId process);
+  bool ProcessAlive(ProcessId process) const;
+  // How long the process takes to handle a posted message (0 by default).
+  void SetPostDelay(ProcessId process, std::chrono::nanoseconds delay);
+
+  // --- Memory: each process has its own space of 32-bit addresses ---
+  // A zero-filled block below 4 GiB, never at address 0.
+  RemoteAddress Allocate(ProcessId process, std::size_t size);
+  void WriteMemory(ProcessId process, RemoteAddress address, std::span<const std::byte> bytes);
+  // Reads of a freed block fail.
+  void FreeMemory(ProcessId process, RemoteAddress address);
+  // Fault injection: reads for which this answers true fail.
+  void SetReadFault(std::function<bool(ProcessId, RemoteAddress)> fails);
+
+  // --- Windows ---
+  // A child goes to the bottom of its siblings' Z order (creation order), a top-level window
+  // (parent 0) to the top.
+  WindowHandle CreateWindow(ProcessId owner, WindowHandle parent, std::string_view className,
+                            std::string_view caption, WindowProc proc = {});
+  // Destroys the window and its descendants; later messages to them go nowhere.
+  void DestroyWindow(WindowHandle window);
+  bool IsWindow(WindowHandle window) const;
+  void BringToTop(WindowHandle window);
+  void SetWindowVisible(WindowHandle window, bool visible);
+  bool IsWindowVisible(WindowHandle window) const;
+  // The window's text as the default window procedure keeps it (UTF-8 in, ANSI inside).
+  void SetCaption(WindowHandle window, std::string_view text);
+  std::string Caption(WindowHandle window) const;
+  std::string ClassName(WindowHandle window) const;
+  WindowHandle Parent(WindowHandle window) const;
+  ProcessId OwnerProcess(WindowHandle window) const;
+  // Children in Z order, topmost first; parent 0 gives the top-level windows.
+  std::vector<WindowHandle> Children(WindowHandle parent) const;
+
+  // --- What happened ---
+  const std::vector<LoggedMessage>& MessageLog() const;
+  void ClearMessageLog();
+  const std::vector<OpenProcessRecord>& OpenProcessLog() const;
+  // Process handles opened and not yet closed.
+  int OpenHandleCount() const;
+  // Called for every logged message as it happens (for transcripts); may be empty.
+  std::function<void(const LoggedMessage&)> onMessage;
+
+  // --- Desktop ---
+  WindowHandle FindWindow(std::optional<std::string_view> className,
+                          std::optional<std::string_view> caption) override;
+  WindowHandle FindWindowEx(WindowHandle parent, WindowHandle childAfter,
+                            std::optional<std::string_view> className,
+                            std::optional<std::string_view> caption) override;
+  int GetWindowTextLength(WindowHandle window) override;
+  std::string GetWindowText(WindowHandle window, int capacity) override;
+  LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                      LParam lParam) override;
+  LResult SendSetText(WindowHandle window, std::string_view text) override;
+  std::string SendGetText(WindowHandle window) override;
+  bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                   LParam lParam) override;
+  std::uint32_t GetWindowThreadProcessId(WindowHandle window, ProcessId* processId) override;
+  ProcessHandle OpenProcess(std::uint32_t desiredAccess, bool inheritHandle,
+                            ProcessId processId) override;
+  bool ReadProcessMemory(const ProcessHandle& process, RemoteAddress address,
+                         std::span<std::byte> buffer, std::size_t* bytesRead) override;
+  std::string DecodeAnsi(std::span<const std::byte> bytes) override;
+  bool ReleaseCapture() override;
+
+ protected:
+  void CloseHandle(std::uintptr_t rawHandle) override;
+
+ private:
+  struct State;
+  VirtualClock& clock_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace stormcrest::sim

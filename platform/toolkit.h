@@ -1,0 +1,146 @@
+#pragma once
+// The seam to the windowing toolkit: the program's own small windows, described as data, with
+// their events. Handlers run on the one user-interface thread; every wait inside a handler lets
+// other events through, so handlers nest.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace stormcrest {
+
+enum class ControlKind { kLabel, kTextBox, kListBox, kCommandButton, kPictureBox, kTimer };
+enum class CursorShape { kDefault, kMove, kUpArrow };  // kMove: the four-headed arrow
+enum class TextAlignment { kLeft, kCenter, kRight };
+
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kDarkBlue{0, 0, 192};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+struct Font {
+  std::string face;
+  double points = 0;
+  bool bold = false;
+  bool italic = false;
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// Places and sizes are in twips (1/1440 inch; 15 twips a pixel at 96 DPI).
+struct ControlSpec {
+  std::string name;
+  ControlKind kind = ControlKind::kLabel;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::string caption;  // a label's or button's caption, a text box's initial text
+  std::optional<Font> font;  // nullopt: the form's font
+  std::optional<Rgb> backColor;  // nullopt: the system's default for the kind
+  std::optional<Rgb> foreColor;  // nullopt: the default text colour
+  bool transparent = false;  // a label drawn without its own background
+  TextAlignment alignment = TextAlignment::kLeft;
+  CursorShape cursor = CursorShape::kDefault;
+  bool visible = true;
+  std::string container;  // "" for the form; else the name of the picture box it sits in
+  int timerIntervalMs = 0;  // timers only
+  bool timerEnabled = false;  // timers only
+};
+
+struct MenuItemSpec {
+  std::string name;
+  std::string caption;
+};
+
+struct MenuSpec {
+  std::string name;
+  std::string caption;
+  std::vector<MenuItemSpec> items;
+};
+
+struct FormSpec {
+  std::string name;
+  std::string caption;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool borderless = true;
+  Rgb backColor = kDarkBlue;
+  std::optional<Font> font;
+  CursorShape cursor = CursorShape::kDefault;
+  bool backgroundPicture = false;  // the 250 x 250 picture drawn from the top-left
+  bool icon = false;
+  std::vector<ControlSpec> controls;
+  std::vector<MenuSpec> menus;
+};
+
+enum class FormEvent { kLoad, kClick, kMouseDown, kTimer };
+
+// A loaded window of the program. Control names are those of its FormSpec; "" names the form
+// itself (its background, for kMouseDown). Menu items are controls too, for kClick.
+class Form {
+ public:
+  virtual ~Form() = default;
+
+  virtual const FormSpec& Spec() const = 0;
+  virtual WindowHandle Handle() const = 0;
+
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void Minimize() = 0;
+  // Unloads the window: it goes, and its controls' state is discarded. Handlers of it that are
+  // still waiting find IsClosed() true when their wait returns.
+  virtual void Close() = 0;
+  virtual bool IsVisible() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsClosed() const = 0;
+
+  // A text box's text or a label's or button's caption.
+  virtual std::string Text(std::string_view control) const = 0;
+  virtual void SetText(std::string_view control, std::string_view text) = 0;
+  virtual bool ControlVisible(std::string_view control) const = 0;
+  virtual void SetControlVisible(std::string_view control, bool visible) = 0;
+
+  // List boxes used as ordered lists of strings.
+  virtual void ListClear(std::string_view control) = 0;
+  virtual void ListAdd(std::string_view control, std::string_view item) = 0;
+  virtual int ListCount(std::string_view control) const = 0;
+  virtual std::string ListItem(std::string_view control, int index) const = 0;
+
+  // Timers: while enabled, kTimer fires every interval; enabling restarts the interval.
+  virtual void SetTimerEnabled(std::string_view control, bool enabled) = 0;
+  virtual bool TimerEnabled(std::string_view control) const = 0;
+
+  // One handler per control and event; setting it again replaces it.
+  virtual void On(std::string_view control, FormEvent event, std::function<void()> handler) = 0;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // Creates the window hidden, with its controls at their design values. kLoad is the
+  // caller's to run.
+  virtual std::shared_ptr<Form> LoadForm(const FormSpec& spec) = 0;
+  // A modal message box with an OK button only and no icon; returns once dismissed. Events of
+  // other windows are still handled meanwhile.
+  virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
+  // Pops up `owner`'s menu `menuName` at the mouse pointer, left-aligned, chosen with the left
+  // button; returns once it is dismissed, after the chosen item's kClick handler has run.
+  virtual void PopupMenu(Form& owner, std::string_view menuName) = 0;
+  // Ends the program at once: every window goes and no handler runs again. Throws
+  // ProgramEnded to unwind the handlers on the stack.
+  [[noreturn]] virtual void EndProgram() = 0;
+};
+
+}  // namespace stormcrest
