@@ -84,7 +84,9 @@ struct FormSpec {
   std::vector<MenuSpec> menus;
 };
 
-enum class FormEvent { kLoad, kClick, kMouseDown, kTimer };
+// kSystemClose: the system asked the form to close (task list, Alt+F4), not the program. With no
+// handler the form closes.
+enum class FormEvent { kLoad, kClick, kMouseDown, kTimer, kSystemClose };
 
 // A loaded window of the program. Control names are those of its FormSpec; "" names the form
 // itself (its background, for kMouseDown). Menu items are controls too, for kClick.
