@@ -1,6 +1,7 @@
 #pragma once
 // The client's window classes and the locators that find its windows. Every call walks the
 // client's windows afresh; nothing is kept between calls.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ inline constexpr std::string_view kButton = "Button";
 inline constexpr std::string_view kWelcomePrefix = "Welcome, ";
 inline constexpr std::string_view kImWindowCaption = "Send Instant Message";
 inline constexpr std::string_view kErrorBoxCaption = "America Online";
+
+// The first direct child of `parent` of that class after `after` (0: from the first child).
+WindowHandle FindChild(Desktop& desktop, WindowHandle parent, std::string_view className,
+                       WindowHandle after = 0);
+// Walks the MDI client's "AOL Child" windows in Z order, topmost first: the first for which
+// `matches` holds, or 0.
+WindowHandle FindDocumentWindow(Desktop& desktop, const std::function<bool(WindowHandle)>& matches);
 
 // The frame's first "MDIClient" (0 when there is no client).
 WindowHandle FindMdiClient(Desktop& desktop);

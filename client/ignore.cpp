@@ -1,0 +1,122 @@
+#include "client/ignore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/room.h"
+#include "client/windows.h"
+#include "platform/bounds.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+
+namespace stormcrest::client {
+namespace {
+
+bool IsMemberWindow(Desktop& desktop, WindowHandle candidate) {
+  const WindowHandle checkbox = FindChild(desktop, candidate, window_class::kCheckbox);
+  const WindowHandle label = FindChild(desktop, candidate, window_class::kStatic);
+  const WindowHandle glyph = FindChild(desktop, candidate, window_class::kGlyph);
+  const WindowHandle firstIcon = FindChild(desktop, candidate, window_class::kIcon);
+  const WindowHandle secondIcon = FindChild(desktop, candidate, window_class::kIcon, firstIcon);
+  return checkbox != 0 && label != 0 && glyph != 0 && firstIcon != 0 && secondIcon != 0;
+}
+
+// Posts WM_CLOSE to the member window on every way out, an ending program included.
+class MemberWindowCloser {
+ public:
+  explicit MemberWindowCloser(Desktop& desktop) : desktop_(desktop) {}
+  MemberWindowCloser(const MemberWindowCloser&) = delete;
+  MemberWindowCloser& operator=(const MemberWindowCloser&) = delete;
+  ~MemberWindowCloser() {
+    if (window_ != 0)
+      desktop_.PostMessage(window_, wm::kClose, 0, 0);
+  }
+  void Watch(WindowHandle window) { window_ = window; }
+
+ private:
+  Desktop& desktop_;
+  WindowHandle window_ = 0;
+};
+
+}  // namespace
+
+WindowHandle FindMemberWindow(Desktop& desktop) {
+  return FindDocumentWindow(
+      desktop, [&](WindowHandle candidate) { return IsMemberWindow(desktop, candidate); });
+}
+
+IgnoreResult IgnoreByIndex(Desktop& desktop, EventLoop& events, std::int32_t index,
+                           IgnoreWanted wanted) {
+  // A negative index would deselect the list and double-click whatever the client makes of it.
+  if (index < 0 || std::int64_t{index} > std::int64_t{RoomCount(desktop)} - 1) {
+    return IgnoreResult::kNotInRoom;
+  }
+  const WindowHandle list = FindChild(desktop, FindChatRoom(desktop), window_class::kListbox);
+  desktop.SendMessage(list, lb::kSetCurSel, static_cast<WParam>(index), 0);
+  desktop.PostMessage(list, wm::kLButtonDblClk, 0, 0);
+
+  WindowHandle member = 0;
+  MemberWindowCloser closer(desktop);
+  events.SpinUntil(
+      [&] {
+        member = FindMemberWindow(desktop);
+        return member != 0;
+      },
+      events.SteadyNow() + bounds::kMemberWindowOpen);
+  if (member == 0)
+    return IgnoreResult::kMemberWindowNeverCame;
+  closer.Watch(member);
+  events.ProcessPendingEvents();
+
+  const WindowHandle box = FindChild(desktop, member, window_class::kCheckbox);
+  const bool wantTicked = wanted == IgnoreWanted::kIgnored;
+  // The box is looked up again each time: once the window is gone its handle answers 0, which
+  // must not pass for "not ignored".
+  bool boxGone = false;
+  const auto showsWanted = [&] {
+    boxGone = box == 0 || FindChild(desktop, member, window_class::kCheckbox) != box;
+    if (boxGone)
+      return false;
+    const bool ticked = desktop.SendMessage(box, bm::kGetCheck, 0, 0) != 0;
+    return ticked == wantTicked;
+  };
+  if (showsWanted())
+    return IgnoreResult::kAlreadySo;
+  if (boxGone)
+    return IgnoreResult::kBoxNeverChanged;
+
+  // One press-and-release toggles the box; a second would undo it, so only one is posted and we
+  // wait for the client to show its effect.
+  desktop.PostMessage(box, wm::kLButtonDown, 0, 0);
+  desktop.PostMessage(box, wm::kLButtonUp, 0, 0);
+  const bool changed = events.SpinUntil([&] { return showsWanted() || boxGone; },
+                                        events.SteadyNow() + bounds::kIgnoreBoxChange);
+  return changed && !boxGone ? IgnoreResult::kDone : IgnoreResult::kBoxNeverChanged;
+}
+
+IgnoreResult IgnoreByName(Desktop& desktop, EventLoop& events, std::string_view screenName,
+                          IgnoreWanted wanted) {
+  std::int32_t found = -1;
+  {
+    const std::optional<OpenedMemberList> opened = OpenMemberList(desktop);
+    if (!opened)
+      return IgnoreResult::kNotInRoom;
+    const std::string wantedName = text::ToLower(screenName);
+    for (std::int32_t i = 0; i < opened->count; ++i) {
+      const std::string entry = ReadEntryName(desktop, *opened, i);
+      const std::string self = UserScreenName(desktop);
+      if (text::ToLower(entry) == wantedName && entry != self) {
+        found = i;
+        break;
+      }
+    }
+  }  // the client's process handle is closed before any wait
+  if (found < 0)
+    return IgnoreResult::kNotInRoom;
+  const IgnoreResult result = IgnoreByIndex(desktop, events, found, wanted);
+  events.ProcessPendingEvents();
+  return result;
+}
+
+}  // namespace stormcrest::client
