@@ -1,0 +1,120 @@
+#include "app/program.h"
+
+#include <string>
+
+#include "app/forms.h"
+#include "app/pause.h"
+#include "app/texts.h"
+#include "client/chat.h"
+#include "client/chat_scanner.h"
+#include "client/windows.h"
+#include "commands/chat_commands.h"
+#include "idle/idle_window.h"
+#include "link/link_window.h"
+
+namespace stormcrest::app {
+
+struct Program::State {
+  State(Desktop& desktopIn, EventLoop& eventsIn, Toolkit& toolkitIn)
+      : desktop(desktopIn),
+        events(eventsIn),
+        toolkit(toolkitIn),
+        chat1(desktopIn, eventsIn),
+        chat2(desktopIn, eventsIn) {}
+
+  ~State() {
+    // The program's windows go with it: none of their handlers may run into a program that is
+    // gone.
+    for (const std::shared_ptr<Form>& form : {link, idle, menuHolder, main}) {
+      if (form && !form->IsClosed())
+        form->Close();
+    }
+  }
+
+  void Load() {
+    toolkit.MessageBox(kGreeting, kApplicationTitle);
+    chat1.ScanOn();
+    chat2.ScanOn();
+    main->Show();
+    client::FadeBlueGreen(desktop, kLoadLine1);
+    Pause(events, 1);
+    client::FadeBlueGreen(desktop, LoadLine2(client::UserScreenName(desktop)));
+    Pause(events, 1);
+    client::ChatSend(desktop, HomePageLine(kHomePage));
+  }
+
+  // "X": the unload announcement, then the end; a wait here still lets chat commands run.
+  void Close() {
+    main->Hide();
+    client::FadeBlueGreen(desktop, kUnloadLine1);
+    Pause(events, 1);
+    client::FadeBlueGreen(desktop, UnloadLine2(client::UserScreenName(desktop)));
+    Pause(events, 1);
+    client::ChatSend(desktop, HomePageLine(kHomePage));
+    toolkit.EndProgram();
+  }
+
+  void OpenIdleWindow() {
+    if (!idle || idle->IsClosed()) {
+      idle = idle::LoadIdleWindow(desktop, events, toolkit, [this] { main->Show(); });
+    }
+    idle->Show();
+    main->Hide();
+  }
+
+  void OpenLinkWindow() {
+    if (!link || link->IsClosed()) {
+      link = link::LoadLinkWindow(desktop, events, toolkit, [this] { main->Show(); });
+    }
+    link->Show();
+    main->Hide();
+  }
+
+  void WireHandlers() {
+    main->On("", FormEvent::kLoad, [this] { Load(); });
+    main->On("Label3", FormEvent::kClick, [this] { Close(); });
+    main->On("Label2", FormEvent::kClick, [this] { main->Minimize(); });
+    main->On("Label1", FormEvent::kClick, [this] { toolkit.PopupMenu(*menuHolder, "file"); });
+    main->On("", FormEvent::kMouseDown, [this] { FormDrag(desktop, *main); });
+    // Closed by the system: no unload lines, but nothing may stay behind hidden.
+    main->On("", FormEvent::kSystemClose, [this] { toolkit.EndProgram(); });
+    menuHolder->On("Ider", FormEvent::kClick, [this] { OpenIdleWindow(); });
+    menuHolder->On("link", FormEvent::kClick, [this] { OpenLinkWindow(); });
+
+    commands = std::make_unique<commands::ChatCommands>(desktop, events, main);
+    chat1.ChatLine = [this](const std::string& screenName, const std::string& text) {
+      commands->OnChatLine(commands::Scanner::kChat1, screenName, text);
+    };
+    chat2.ChatLine = [this](const std::string& screenName, const std::string& text) {
+      commands->OnChatLine(commands::Scanner::kChat2, screenName, text);
+    };
+  }
+
+  Desktop& desktop;
+  EventLoop& events;
+  Toolkit& toolkit;
+  std::shared_ptr<Form> main;
+  std::shared_ptr<Form> menuHolder;
+  std::shared_ptr<Form> idle;
+  std::shared_ptr<Form> link;
+  std::unique_ptr<commands::ChatCommands> commands;
+  client::ChatScanner chat1;
+  client::ChatScanner chat2;
+};
+
+Program::Program(Desktop& desktop, EventLoop& events, Toolkit& toolkit)
+    : state_(std::make_unique<State>(desktop, events, toolkit)) {}
+
+Program::~Program() = default;
+
+void Program::Start() {
+  State& state = *state_;
+  if (state.main)
+    return;
+  state.main = state.toolkit.LoadForm(Form3Spec());
+  state.menuHolder = state.toolkit.LoadForm(Form4Spec());
+  state.WireHandlers();
+  state.Load();
+}
+
+}  // namespace stormcrest::app

@@ -1,0 +1,133 @@
+#include "idle/idle_window.h"
+
+#include <string>
+#include <utility>
+
+#include "app/forms.h"
+#include "app/pause.h"
+#include "client/chat.h"
+#include "client/windows.h"
+#include "idle/idle_texts.h"
+
+namespace stormcrest::idle {
+namespace {
+
+constexpr std::string_view kReasonBox = "Text1";
+constexpr std::string_view kMinuteCounter = "Text9";
+constexpr std::string_view kStopFlag = "Text10";
+constexpr std::string_view kSavedReason = "Text11";
+// Only exactly this text in the stop flag ends the announcing.
+constexpr std::string_view kStopWanted = "3";
+
+class Announcer {
+ public:
+  Announcer(Desktop& desktop, EventLoop& events, std::function<void()> showMainWindow)
+      : desktop_(desktop), events_(events), showMainWindow_(std::move(showMainWindow)) {}
+
+  // "Start". Runs until the stop flag is seen at the end of a cycle, or until the window
+  // closes; a closed window's state is never read again.
+  void Start(Form& window) {
+    window.SetText(kStopFlag, "0");
+    window.SetText(kMinuteCounter, "1");
+    Say(kBannerLine);
+    if (!PauseWhileOpen(window, 1))
+      return;
+    Say(NowIdleLine(Name()));
+    if (!PauseWhileOpen(window, 1))
+      return;
+    Say(ReasonLine(window.Text(kReasonBox), Name()));
+    window.SetText(kSavedReason, window.Text(kReasonBox));
+    if (!PauseWhileOpen(window, 1))
+      return;
+    window.SetText(kReasonBox, "");
+    if (!PauseWhileOpen(window, 59))
+      return;
+    for (;;) {
+      Say(kBannerLine);
+      if (!PauseWhileOpen(window, 1))
+        return;
+      Say(MinutesLine(Name(), window.Text(kMinuteCounter)));
+      if (!PauseWhileOpen(window, 1))
+        return;
+      Say(ReasonLine(window.Text(kSavedReason), Name()));
+      window.SetText(kMinuteCounter, NextMinuteCount(window.Text(kMinuteCounter)));
+      if (!PauseWhileOpen(window, 60))
+        return;
+      if (window.Text(kStopFlag) == kStopWanted)
+        return;
+    }
+  }
+
+  // "Stop", and the first part of "X". After the flag it reads nothing of the window, so it
+  // may finish its lines even when the window closed meanwhile.
+  void Stop(Form& window) {
+    window.SetText(kStopFlag, kStopWanted);
+    Say(kBannerLine);
+    app::Pause(events_, 1);
+    Say(kBannerOffLine);
+    app::Pause(events_, 1);
+    Say(BackLine(Name()));
+  }
+
+  void Close(Form& window) {
+    Stop(window);
+    Leave(window);
+  }
+
+  // The main window comes back whenever this one goes, so the program never hides away.
+  void Leave(Form& window) {
+    showMainWindow_();
+    if (!window.IsClosed())
+      window.Close();
+  }
+
+  void Drag(const Form& window) { app::FormDrag(desktop_, window); }
+
+ private:
+  bool PauseWhileOpen(const Form& window, int seconds) {
+    app::Pause(events_, seconds);
+    return !window.IsClosed();
+  }
+  void Say(std::string_view line) { client::FadeGrey(desktop_, line); }
+  std::string Name() { return client::UserScreenName(desktop_); }
+
+  Desktop& desktop_;
+  EventLoop& events_;
+  std::function<void()> showMainWindow_;
+};
+
+// Wraps a handler so that it holds the window for as long as it runs (it may close meanwhile)
+// without the window holding itself.
+std::function<void()> Handler(const std::shared_ptr<Form>& window,
+                              const std::shared_ptr<Announcer>& announcer,
+                              void (*work)(Announcer&, Form&)) {
+  return [weakWindow = std::weak_ptr<Form>(window), announcer, work] {
+    const std::shared_ptr<Form> held = weakWindow.lock();
+    if (held && !held->IsClosed())
+      work(*announcer, *held);
+  };
+}
+
+}  // namespace
+
+std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
+                                     std::function<void()> showMainWindow) {
+  std::shared_ptr<Form> window = toolkit.LoadForm(app::Form2Spec());
+  auto announcer = std::make_shared<Announcer>(desktop, events, std::move(showMainWindow));
+  window->On("Command1", FormEvent::kClick,
+             Handler(window, announcer, [](Announcer& a, Form& w) { a.Start(w); }));
+  window->On("Command2", FormEvent::kClick,
+             Handler(window, announcer, [](Announcer& a, Form& w) { a.Stop(w); }));
+  window->On("Label3", FormEvent::kClick,
+             Handler(window, announcer, [](Announcer& a, Form& w) { a.Close(w); }));
+  window->On("Label2", FormEvent::kClick,
+             Handler(window, announcer, [](Announcer&, Form& w) { w.Minimize(); }));
+  window->On("Picture1", FormEvent::kMouseDown,
+             Handler(window, announcer, [](Announcer& a, Form& w) { a.Drag(w); }));
+  // Closed by the system: no lines, but the main window comes back.
+  window->On("", FormEvent::kSystemClose,
+             Handler(window, announcer, [](Announcer& a, Form& w) { a.Leave(w); }));
+  return window;
+}
+
+}  // namespace stormcrest::idle
