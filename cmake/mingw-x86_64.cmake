@@ -1,0 +1,18 @@
+# Cross-compiling for Windows (x86_64) with Debian's mingw-w64. The posix flavour of the compiler
+# has the full C++ thread library; -static (set in the top-level list) links it in.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(stormcrest_mingw_prefix x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${stormcrest_mingw_prefix}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${stormcrest_mingw_prefix}-g++-posix)
+set(CMAKE_RC_COMPILER ${stormcrest_mingw_prefix}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${stormcrest_mingw_prefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests run under wine64, in a Wine prefix inside the build tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh")
