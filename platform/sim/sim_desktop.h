@@ -36,8 +36,9 @@ class VirtualClock {
 
   std::optional<Instant> NextDue() const;
   // Runs every event due now that was scheduled before this call; returns how many ran.
+  // An event scheduled for a time already past is due now.
   int RunDue();
-  // Moves time forward (never back).
+  // Moves time forward (never back). Runs nothing: events that fall due wait for RunDue.
   void AdvanceTo(Instant when);
 
  private:
@@ -49,9 +50,17 @@ class VirtualClock {
 
 // The program's event loop on the virtual clock. Waiting advances virtual time to the next due
 // event instead of sleeping or spinning.
+//
+// A run has a horizon (RunUntil's `until`). A wait that would have to move time past it, or a
+// wait without deadline while nothing at all is scheduled (it could never end), ends the run: the
+// loop starts ending and ProgramEnded unwinds every handler. HorizonReached() then tells it apart
+// from the program ending itself (RequestEnd, EndRequested()).
 class SimEventLoop : public EventLoop {
  public:
   explicit SimEventLoop(VirtualClock& clock);
+  ~SimEventLoop() override;
+  SimEventLoop(const SimEventLoop&) = delete;
+  SimEventLoop& operator=(const SimEventLoop&) = delete;
 
   void ProcessPendingEvents() override;
   bool SpinUntil(const std::function<bool()>& goal, Instant deadline) override;
@@ -64,28 +73,47 @@ class SimEventLoop : public EventLoop {
   bool Ending() const override;
 
   // The outermost loop: runs events until `until`, or until the program ends (returns true).
+  // When the horizon is reached while no handler waits, time stands at `until` and the program
+  // lives on: RunUntil may be called again with a later time. Afterwards the clock can still be
+  // driven directly (clock().RunDue / AdvanceTo), e.g. for the stand-in client's queue.
   bool RunUntil(Instant until);
+
+  // The program asked to end (RequestEnd), as opposed to the run reaching its horizon.
+  bool EndRequested() const;
+  // A wait had to go past the horizon (or wait forever), so the run was ended.
+  bool HorizonReached() const;
 
   VirtualClock& clock() { return clock_; }
 
  private:
+  struct Shared;
+  [[noreturn]] void EndAtHorizon();
+
   VirtualClock& clock_;
-  bool ending_ = false;
+  std::shared_ptr<Shared> shared_;  // also held by the scheduled tasks and timers
+  Instant horizon_ = kNever;
 };
 
 // A message as a window procedure sees it. `text` holds the ANSI bytes of WM_SETTEXT.
+// `textReply` is set for a sent WM_GETTEXT: a proc that answers it itself writes the ANSI text
+// there and returns the byte count; the caller keeps at most wParam - 1 bytes, up to the first
+// zero byte, as from a buffer of wParam bytes. It is null for every other message.
 struct SimMessage {
   std::uint32_t message = 0;
   WParam wParam = 0;
   LParam lParam = 0;
   std::string text;
+  std::string* textReply = nullptr;
 };
 
 // A window procedure; nullopt asks for the default handling (WM_SETTEXT / WM_GETTEXT keep the
 // window's text, everything else answers 0).
 using WindowProc = std::function<std::optional<LResult>(WindowHandle self, const SimMessage&)>;
 
-// One sent or posted message, as the log keeps it. `text` is the WM_SETTEXT text in UTF-8.
+// One sent or posted message, as the log keeps it, at the moment it was sent or posted (a posted
+// message is delivered later, or dropped if its window is gone by then). `text` is the WM_SETTEXT
+// text in UTF-8, as the receiver gets it (characters the code page lacks are already '?').
+// `className` is "" for a handle that names no window.
 struct LoggedMessage {
   bool posted = false;
   WindowHandle window = 0;
@@ -107,7 +135,10 @@ struct OpenProcessRecord {
 class SimDesktop : public Desktop {
  public:
   explicit SimDesktop(VirtualClock& clock);
+  // Process handles must be closed before the desktop goes.
   ~SimDesktop() override;
+  SimDesktop(const SimDesktop&) = delete;
+  SimDesktop& operator=(const SimDesktop&) = delete;
 
   // --- Processes ---
   ProcessId CreateProcess(std::string_view name);
@@ -119,17 +150,22 @@ class SimDesktop : public Desktop {
   void SetPostDelay(ProcessId process, std::chrono::nanoseconds delay);
 
   // --- Memory: each process has its own space of 32-bit addresses ---
-  // A zero-filled block below 4 GiB, never at address 0.
+  // A zero-filled block below 4 GiB, never at address 0, with unmapped gaps between blocks.
+  // Throws std::invalid_argument for a process that is not alive, std::length_error when the
+  // space is full.
   RemoteAddress Allocate(ProcessId process, std::size_t size);
+  // The range must lie in one live block of the process (else std::out_of_range).
   void WriteMemory(ProcessId process, RemoteAddress address, std::span<const std::byte> bytes);
-  // Reads of a freed block fail.
+  // Reads of a freed block fail. `address` is a block's start; freeing in a process that has
+  // ended does nothing, any other address throws std::invalid_argument.
   void FreeMemory(ProcessId process, RemoteAddress address);
   // Fault injection: reads for which this answers true fail.
   void SetReadFault(std::function<bool(ProcessId, RemoteAddress)> fails);
 
   // --- Windows ---
   // A child goes to the bottom of its siblings' Z order (creation order), a top-level window
-  // (parent 0) to the top.
+  // (parent 0) to the top. The window is visible; 0 when the owner is not alive or the parent is
+  // not a window.
   WindowHandle CreateWindow(ProcessId owner, WindowHandle parent, std::string_view className,
                             std::string_view caption, WindowProc proc = {});
   // Destroys the window and its descendants; later messages to them go nowhere.
@@ -137,6 +173,7 @@ class SimDesktop : public Desktop {
   bool IsWindow(WindowHandle window) const;
   void BringToTop(WindowHandle window);
   void SetWindowVisible(WindowHandle window, bool visible);
+  // As IsWindowVisible: the window and all its ancestors are visible.
   bool IsWindowVisible(WindowHandle window) const;
   // The window's text as the default window procedure keeps it (UTF-8 in, ANSI inside).
   void SetCaption(WindowHandle window, std::string_view text);
@@ -153,6 +190,8 @@ class SimDesktop : public Desktop {
   const std::vector<OpenProcessRecord>& OpenProcessLog() const;
   // Process handles opened and not yet closed.
   int OpenHandleCount() const;
+  // How many times ReleaseCapture was called.
+  int ReleaseCaptureCount() const;
   // Called for every logged message as it happens (for transcripts); may be empty.
   std::function<void(const LoggedMessage&)> onMessage;
 
@@ -183,6 +222,12 @@ class SimDesktop : public Desktop {
 
  private:
   struct State;
+  // Logs the message (`utf8Text` for the log's text) and tells onMessage.
+  void Log(bool posted, WindowHandle window, const SimMessage& message, std::string utf8Text);
+  // Runs the window's proc, then the default handling when the proc leaves it; 0 when the
+  // window is gone.
+  LResult Deliver(WindowHandle window, const SimMessage& message);
+
   VirtualClock& clock_;
   std::unique_ptr<State> state_;
 };
