@@ -390,10 +390,10 @@ TEST_F(MemoryTest, ReadsSucceedOnlyWithinOneLiveBlockAndFailuresTouchNothing) {
   EXPECT_EQ(desktop.DecodeAnsi(name), "Bobby");
 
   // The same address in a fresh process holds that process's own bytes.
-  const ProcessId third = desktop.CreateProcess("third");
-  ASSERT_EQ(desktop.Allocate(third, 5), record);
-  const ProcessHandle thirdHandle = desktop.OpenProcess(kRights, false, third);
-  ASSERT_TRUE(desktop.ReadProcessMemory(thirdHandle, record, name, nullptr));
+  const ProcessId fresh = desktop.CreateProcess("fresh");
+  ASSERT_EQ(desktop.Allocate(fresh, 5), record);
+  const ProcessHandle freshHandle = desktop.OpenProcess(kRights, false, fresh);
+  ASSERT_TRUE(desktop.ReadProcessMemory(freshHandle, record, name, nullptr));
   EXPECT_EQ(desktop.DecodeAnsi(name), std::string(5, '\0'));
 }
 
