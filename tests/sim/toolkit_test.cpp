@@ -63,7 +63,7 @@ class ToolkitTest : public ::testing::Test {
   ProcessId program = desktop.CreateProcess("stormcrest");
   SimToolkit toolkit{desktop, loop, program};
   std::vector<std::string> seen;
-  // Wrapped in a task so that the run's waits happen as they would in a handler.
+  // A user action or client event at a virtual time; it runs inside whatever wait is going on.
   void At(std::chrono::nanoseconds when, std::function<void()> action) {
     clock.Schedule(Instant(when), std::move(action));
   }
