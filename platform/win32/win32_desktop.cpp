@@ -1,0 +1,231 @@
+#include "platform/win32/win32_desktop.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/bounds.h"
+#include "platform/win32/ansi_text.h"
+#include "platform/win32/handles.h"
+
+namespace stormcrest::win32 {
+namespace {
+
+// Messages whose wParam or lParam Windows reads or writes as a pointer in the sender's memory (it
+// copies them across processes). Sent with a bare number they would let a caller make the system
+// touch arbitrary memory of ours, so only the text calls below send the text ones, with a buffer
+// they own.
+bool CarriesPointer(std::uint32_t message) {
+  switch (message) {
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_NCCREATE:
+    case WM_CREATE:
+    case WM_COPYDATA:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_GETMINMAXINFO:
+    case WM_NCCALCSIZE:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case EM_GETSEL:
+    case EM_GETRECT:
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+    case EM_GETLINE:
+    case EM_REPLACESEL:
+    case EM_SETTABSTOPS:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_GETTEXT:
+    case LB_SELECTSTRING:
+    case LB_DIR:
+    case LB_FINDSTRING:
+    case LB_GETSELITEMS:
+    case LB_SETTABSTOPS:
+    case LB_GETITEMRECT:
+    case LB_FINDSTRINGEXACT:
+    case CB_GETEDITSEL:
+    case CB_ADDSTRING:
+    case CB_DIR:
+    case CB_GETLBTEXT:
+    case CB_INSERTSTRING:
+    case CB_FINDSTRING:
+    case CB_SELECTSTRING:
+    case CB_GETDROPPEDCONTROLRECT:
+    case CB_FINDSTRINGEXACT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+UINT SendTimeoutMs() {
+  return static_cast<UINT>(bounds::kSendMessage.count());
+}
+
+// SendMessageA, bounded: a receiver that hangs or does not answer in time yields 0.
+LResult SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, SendTimeoutMs(),
+                          &result) == 0) {
+    return 0;
+  }
+  return static_cast<LResult>(static_cast<LONG_PTR>(result));
+}
+
+// A class or caption to look up: nullptr for "any".
+struct LookupText {
+  explicit LookupText(std::optional<std::string_view> text) {
+    if (text)
+      ansi = Utf8ToAnsi(*text);
+    present = text.has_value();
+  }
+  const char* get() const { return present ? ansi.c_str() : nullptr; }
+  std::string ansi;
+  bool present = false;
+};
+
+}  // namespace
+
+WindowHandle Win32Desktop::FindWindow(std::optional<std::string_view> className,
+                                      std::optional<std::string_view> caption) {
+  const LookupText cls(className);
+  const LookupText text(caption);
+  return FromHwnd(FindWindowA(cls.get(), text.get()));
+}
+
+WindowHandle Win32Desktop::FindWindowEx(WindowHandle parent, WindowHandle childAfter,
+                                        std::optional<std::string_view> className,
+                                        std::optional<std::string_view> caption) {
+  // A handle that cannot be a window of this system finds nothing (0 keeps its meaning).
+  if (!FitsHwnd(parent) || !FitsHwnd(childAfter))
+    return 0;
+  const LookupText cls(className);
+  const LookupText text(caption);
+  return FromHwnd(FindWindowExA(ToHwnd(parent), ToHwnd(childAfter), cls.get(), text.get()));
+}
+
+int Win32Desktop::GetWindowTextLength(WindowHandle window) {
+  if (!IsUsable(window))
+    return 0;
+  return std::max(0, GetWindowTextLengthA(ToHwnd(window)));
+}
+
+std::string Win32Desktop::GetWindowText(WindowHandle window, int capacity) {
+  if (!IsUsable(window) || capacity <= 0)
+    return {};
+  capacity = std::min(capacity, kMaxTextBytes);
+  std::string buffer(static_cast<std::size_t>(capacity), '\0');
+  const int copied = GetWindowTextA(ToHwnd(window), buffer.data(), capacity);
+  buffer.resize(static_cast<std::size_t>(std::clamp(copied, 0, capacity - 1)));
+  return AnsiToUtf8(buffer);
+}
+
+LResult Win32Desktop::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                                  LParam lParam) {
+  if (!IsUsable(window))
+    return 0;
+  if (CarriesPointer(message) && (wParam != 0 || lParam != 0))
+    return 0;
+  return SendBounded(ToHwnd(window), message, static_cast<WPARAM>(wParam),
+                     static_cast<LPARAM>(lParam));
+}
+
+LResult Win32Desktop::SendSetText(WindowHandle window, std::string_view text) {
+  if (!IsUsable(window))
+    return 0;
+  const std::string ansi = Utf8ToAnsi(text);
+  return SendBounded(ToHwnd(window), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ansi.c_str()));
+}
+
+std::string Win32Desktop::SendGetText(WindowHandle window) {
+  if (!IsUsable(window))
+    return {};
+  const HWND hwnd = ToHwnd(window);
+  const LResult length = SendBounded(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  if (length <= 0)
+    return {};
+  const auto capacity = static_cast<std::size_t>(std::min<LResult>(length, kMaxTextBytes)) + 1;
+  std::string buffer(capacity, '\0');
+  const LResult copied = SendBounded(hwnd, WM_GETTEXT, static_cast<WPARAM>(capacity),
+                                     reinterpret_cast<LPARAM>(buffer.data()));
+  // A receiver may claim more than it copied, or more than fits: trust only the buffer.
+  const std::size_t claimed =
+      static_cast<std::size_t>(std::clamp<LResult>(copied, 0, static_cast<LResult>(capacity - 1)));
+  buffer.resize(std::min(claimed, buffer.find('\0')));
+  return AnsiToUtf8(buffer);
+}
+
+bool Win32Desktop::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                               LParam lParam) {
+  // PostMessageA to no window would queue a message for this thread: handle 0 goes nowhere.
+  if (!IsUsable(window))
+    return false;
+  if (CarriesPointer(message))
+    return false;  // posting these is refused by the system as well
+  return PostMessageA(ToHwnd(window), message, static_cast<WPARAM>(wParam),
+                      static_cast<LPARAM>(lParam)) != 0;
+}
+
+std::uint32_t Win32Desktop::GetWindowThreadProcessId(WindowHandle window, ProcessId* processId) {
+  DWORD process = 0;
+  const DWORD thread = IsUsable(window) ? ::GetWindowThreadProcessId(ToHwnd(window), &process) : 0;
+  if (processId != nullptr)
+    *processId = thread != 0 ? process : 0;
+  return thread;
+}
+
+ProcessHandle Win32Desktop::OpenProcess(std::uint32_t desiredAccess, bool inheritHandle,
+                                        ProcessId processId) {
+  const HANDLE process = ::OpenProcess(desiredAccess, inheritHandle ? TRUE : FALSE, processId);
+  if (process == nullptr)
+    return {};
+  return ProcessHandle(this, reinterpret_cast<std::uintptr_t>(process));
+}
+
+bool Win32Desktop::ReadProcessMemory(const ProcessHandle& process, RemoteAddress address,
+                                     std::span<std::byte> buffer, std::size_t* bytesRead) {
+  if (bytesRead != nullptr)
+    *bytesRead = 0;
+  if (!process)
+    return false;
+  // An address this system cannot name (past the pointer width, or running past its end) is not
+  // truncated onto some other address: the read fails.
+  constexpr auto kLastAddress =
+      static_cast<RemoteAddress>(std::numeric_limits<std::uintptr_t>::max());
+  if (address > kLastAddress || buffer.size() > kLastAddress - address)
+    return false;
+
+  // Read into scratch memory first, so that a failed or partial read leaves the caller's buffer
+  // as it was.
+  std::vector<std::byte> scratch(buffer.size());
+  SIZE_T read = 0;
+  const BOOL ok =
+      ::ReadProcessMemory(reinterpret_cast<HANDLE>(process.raw()),
+                          reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(address)),
+                          scratch.data(), scratch.size(), &read);
+  if (ok == 0 || read != scratch.size())
+    return false;
+  std::copy(scratch.begin(), scratch.end(), buffer.begin());
+  if (bytesRead != nullptr)
+    *bytesRead = read;
+  return true;
+}
+
+std::string Win32Desktop::DecodeAnsi(std::span<const std::byte> bytes) {
+  return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool Win32Desktop::ReleaseCapture() {
+  return ::ReleaseCapture() != 0;
+}
+
+void Win32Desktop::CloseHandle(std::uintptr_t rawHandle) {
+  ::CloseHandle(reinterpret_cast<HANDLE>(rawHandle));
+}
+
+}  // namespace stormcrest::win32
