@@ -1,0 +1,177 @@
+// The chat commands beside the stand-in client: what is ignored, what is said, when, and in
+// which order commands that arrive together run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "program_fixture.h"
+
+namespace stormcrest::program_testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string XedLine(const std::string& name) {
+  return "[red] \"˜˜'*·~-.¸·²°˜¨ " + name + " is now  ( X )ed \"";
+}
+std::string UnxedLine(const std::string& name) {
+  return "[blue] \"˜˜  '*·~-.¸·²°˜¨ " + name + " is un ( X )ed \"";
+}
+
+TEST(ListCommands, XIgnoresEveryMatchingMemberAndConfirmsEachInRoomOrder) {
+  ProgramRoom room;
+  room.Say(10, ".x bob");
+  room.Run(30);
+  EXPECT_THAT(room.LinesFrom(10),
+              ElementsAre("10.000 Bob22: .x bob", "12.000 Bob22: " + XedLine("Bobby"),
+                          "15.000 Bob22: " + XedLine("jimbob")));
+  EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre("Bobby", "jimbob"));
+  // The lists hold the room without the user, and the matches.
+  const auto main = room.Window("Form3");
+  ASSERT_EQ(main->ListCount("List1"), 3);
+  EXPECT_EQ(main->ListItem("List1", 0), "Bobby");
+  EXPECT_EQ(main->ListItem("List1", 2), "Rob");
+  ASSERT_EQ(main->ListCount("List2"), 2);
+  EXPECT_EQ(main->ListItem("List2", 1), "jimbob");
+}
+
+TEST(ListCommands, UnxUndoesAndTheSameLineFromAnotherMemberDoesNothing) {
+  ProgramRoom room;
+  room.Say(10, ".x bob");
+  room.At(20, [&] { room.client.model().Say(room.room, "Rob", ".unx bob"); });
+  room.Say(30, ".unx BOB");
+  room.Run(50);
+  EXPECT_THAT(room.Transcript(), ::testing::IsSupersetOf(std::vector<std::string>{"20.000 Rob: .unx bob",
+                                                          "32.000 Bob22: " + UnxedLine("Bobby"),
+                                                          "35.000 Bob22: " + UnxedLine("jimbob")}));
+  EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre());
+  EXPECT_EQ(room.LinesFrom(20).size(), 4u);
+}
+
+TEST(ListCommands, EmptyArgumentMatchesEveryoneButTheUserAndAloneDoesNothing) {
+  ProgramRoom room;
+  room.Say(10, ".x");
+  room.Say(11, ".unx");
+  room.Say(12, ".x ");
+  room.Run(30);
+  EXPECT_THAT(room.LinesFrom(10),
+              ElementsAre("10.000 Bob22: .x", "11.000 Bob22: .unx", "12.000 Bob22: .x ",
+                          "14.000 Bob22: " + XedLine("Bobby"), "17.000 Bob22: " + XedLine("jimbob"),
+                          "20.000 Bob22: " + XedLine("Rob")));
+  EXPECT_FALSE(room.client.model().IsIgnored(room.room, "Bob22"));
+}
+
+TEST(ListCommands, NoMatchSaysNothingAndMakesNoWait) {
+  ProgramRoom room;
+  room.Say(10, ".x zzz");
+  room.Say(10, ".imsoff");  // comes right behind it: runs at once, no wait before it
+  room.Run(20);
+  EXPECT_THAT(room.LinesFrom(10),
+              ElementsAre("10.000 Bob22: .x zzz", "10.000 Bob22: .imsoff",
+                          "10.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
+}
+
+TEST(ListCommands, ConfirmOnlyWhatHappened) {
+  {
+    SCOPED_TRACE("a member who left before the ignore");
+    ProgramRoom room;
+    room.Say(10, ".x bob");
+    room.At(12.5, [&] { room.client.model().Leave(room.room, "jimbob"); });
+    room.Run(30);
+    EXPECT_THAT(room.LinesFrom(10),
+                ElementsAre("10.000 Bob22: .x bob", "12.000 Bob22: " + XedLine("Bobby")));
+  }
+  {
+    SCOPED_TRACE("an ignore box that never changes");
+    ProgramRoom room;
+    room.client.model().faults().ignoreBoxNeverToggles = true;
+    room.Say(10, ".x bob");
+    room.Say(40, ".imsoff");
+    room.Run(60);
+    // Nothing confirmed; the waits stay as they are, the next command runs after them.
+    const auto lines = room.LinesFrom(10);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "10.000 Bob22: .x bob");
+    EXPECT_EQ(lines[1], "40.000 Bob22: .imsoff");
+    EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre());
+  }
+  {
+    SCOPED_TRACE("already as wanted");
+    ProgramRoom room;
+    room.Say(10, ".unx rob");
+    room.Run(20);
+    EXPECT_THAT(room.LinesFrom(10),
+                ElementsAre("10.000 Bob22: .unx rob", "12.000 Bob22: " + UnxedLine("Rob")));
+  }
+}
+
+TEST(CommandQueue, CommandsArrivingDuringAnotherRunAfterItInArrivalOrder) {
+  ProgramRoom room;
+  room.Say(10, ".x bob");
+  room.Say(11.3, ".x rob");   // inside the first one's waits: must not empty its lists
+  room.Say(11.5, ".imsoff");  // and this one after both
+  room.Say(11.6, ".unx jim");
+  room.Run(60);
+  EXPECT_THAT(room.LinesFrom(12),
+              ElementsAre("12.000 Bob22: " + XedLine("Bobby"), "15.000 Bob22: " + XedLine("jimbob"),
+                          "18.000 Bob22: " + XedLine("Rob"),
+                          "19.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "21.000 Bob22: " + UnxedLine("jimbob")));
+  EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre("Bobby", "Rob"));
+  // Each ran once: one ignore change per member and command.
+  int changes = 0;
+  for (const auto& event : room.client.model().Log()) {
+    changes += event.kind == practice::ClientEventKind::kIgnoreChanged;
+  }
+  EXPECT_EQ(changes, 4);
+}
+
+TEST(ImCommands, OffAndOnForOneMemberThroughTheHandOverBox) {
+  ProgramRoom room;
+  room.Say(10, ".imx Bobby");
+  room.Say(12, ".imunx");
+  room.Run(20);
+  EXPECT_THAT(room.LinesFrom(10), ElementsAre("10.000 Bob22: .imx Bobby", "12.000 Bob22: .imunx"));
+  EXPECT_EQ(room.Window("Form3")->Text("Text13"), "");
+  std::vector<std::string> keywords;
+  for (const auto& event : room.client.model().Log()) {
+    if (event.kind == practice::ClientEventKind::kImSent ||
+        event.kind == practice::ClientEventKind::kImWindowOpened) {
+      keywords.push_back(practice::DescribeEvent(event));
+    }
+  }
+  EXPECT_THAT(keywords, ::testing::Contains(::testing::HasSubstr("$IM_OFF,  Bobby")));
+  EXPECT_THAT(keywords, ::testing::Contains(::testing::HasSubstr("$IM_ON, ")));
+  // ".imunx" alone names nobody: Bobby stays off.
+  EXPECT_THAT(room.client.model().ImsOffFrom(), ElementsAre("Bobby"));
+}
+
+TEST(ImCommands, SwitchLinesOnlyWhenTheMessageWentOut) {
+  ProgramRoom room;
+  room.Say(10, ".imsoff");
+  room.Say(12, ".imson please");
+  room.At(14, [&] { room.client.model().faults().imWindowNeverOpens = true; });
+  room.Say(15, ".imsoff");
+  room.Run(40);
+  EXPECT_THAT(room.LinesFrom(10),
+              ElementsAre("10.000 Bob22: .imsoff",
+                          "10.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "12.000 Bob22: .imson please",
+                          "12.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
+                          "15.000 Bob22: .imsoff"));
+  EXPECT_TRUE(room.client.model().AllImsOn());
+}
+
+TEST(ShutDown, NothingIsSaidAfterXEvenByACommandWaitingBelowIt) {
+  ProgramRoom room;
+  room.Say(10, ".x bob");
+  room.Click(12.5, "Form3", "Label3");
+  EXPECT_TRUE(room.Run(60));
+  const auto lines = room.LinesFrom(12.5);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], ::testing::HasSubstr("Stormcrest²  by Qorvane"));
+  EXPECT_THAT(lines[2], ::testing::HasSubstr("Get It Here"));
+  EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre("Bobby"));
+}
+
+}  // namespace
+}  // namespace stormcrest::program_testing
