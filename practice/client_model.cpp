@@ -1,0 +1,788 @@
+#include "practice/client_model.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/messages.h"
+#include "platform/text.h"
+
+namespace stormcrest::practice {
+namespace {
+
+constexpr WParam kCharBackspace = 8;
+
+std::string TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         text::ToLower(text.substr(0, prefix.size())) == text::ToLower(prefix);
+}
+
+// The character a WM_CHAR carries: one ANSI byte.
+std::string TypedCharacter(WParam code) {
+  return text::Cp1252ToUtf8(std::string(1, static_cast<char>(code & 0xFF)));
+}
+
+std::string WithoutLastCharacter(std::string_view utf8) {
+  std::vector<char32_t> chars = text::DecodeUtf8(utf8);
+  if (!chars.empty())
+    chars.pop_back();
+  return text::EncodeUtf8(chars);
+}
+
+}  // namespace
+
+std::array<std::byte, kEntryRecordSize> EntryRecordBytes(std::uint32_t nameRecordAddress) {
+  std::array<std::byte, kEntryRecordSize> bytes{};
+  // The bytes the reader skips hold something, so that a reader at the wrong offset is caught.
+  bytes.fill(std::byte{0xCD});
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes[kNameRecordAddressOffset + i] =
+        static_cast<std::byte>((nameRecordAddress >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+std::array<std::byte, kNameRecordSize> NameRecordBytes(std::string_view ansiName) {
+  std::array<std::byte, kNameRecordSize> bytes{};
+  bytes.fill(std::byte{'X'});
+  const std::size_t length = std::min(ansiName.size(), kScreenNameBytes);
+  for (std::size_t i = 0; i < kScreenNameBytes; ++i) {
+    bytes[kScreenNameOffset + i] = i < length ? static_cast<std::byte>(ansiName[i]) : std::byte{0};
+  }
+  return bytes;
+}
+
+std::string ScreenNameKey(std::string_view screenName) {
+  std::string key = text::ToLower(screenName);
+  std::erase(key, ' ');
+  return key;
+}
+
+bool SameScreenName(std::string_view a, std::string_view b) {
+  return ScreenNameKey(a) == ScreenNameKey(b);
+}
+
+ImRequest ParseImRecipient(std::string_view recipient) {
+  const std::string key = ScreenNameKey(recipient);
+  if (key == "$im_off")
+    return {ImRequest::Kind::kAllOff, {}};
+  if (key == "$im_on")
+    return {ImRequest::Kind::kAllOn, {}};
+  // "$IM_OFF, name": the name is what follows the first comma.
+  if (key.starts_with("$im_off,") || key.starts_with("$im_on,")) {
+    const auto comma = recipient.find(',');
+    return {key.starts_with("$im_off,") ? ImRequest::Kind::kOffFrom : ImRequest::Kind::kOnFrom,
+            TrimBlanks(recipient.substr(comma + 1))};
+  }
+  return {ImRequest::Kind::kMessage, TrimBlanks(recipient)};
+}
+
+std::string ConversationLine(std::string_view speaker, std::string_view text) {
+  std::string line(speaker);
+  line += ":\t";
+  line += text;
+  return line;
+}
+
+std::string StripLineBreaks(std::string_view text) {
+  std::string stripped(text);
+  std::erase_if(stripped, [](char c) { return c == '\r' || c == '\n'; });
+  return stripped;
+}
+
+std::string DescribeEvent(const ClientEvent& event) {
+  switch (event.kind) {
+    case ClientEventKind::kSignedOn:
+      return event.name + " signed on";
+    case ClientEventKind::kSignedOff:
+      return event.name + " signed off";
+    case ClientEventKind::kRoomOpened:
+      return "room " + event.room + " opened";
+    case ClientEventKind::kRoomClosed:
+      return "room " + event.room + " closed";
+    case ClientEventKind::kMemberJoined:
+      return event.name + " joined the room";
+    case ClientEventKind::kMemberLeft:
+      return event.name + " left the room";
+    case ClientEventKind::kLineSaid:
+      return event.name + ": " + event.text;
+    case ClientEventKind::kLineHidden:
+      return "line from " + event.name + " hidden (ignored)";
+    case ClientEventKind::kEmptyLineDropped:
+      return "empty line from " + event.name + " not said";
+    case ClientEventKind::kIgnoreChanged:
+      return event.name + (event.on ? " is now ignored" : " is no longer ignored");
+    case ClientEventKind::kMemberWindowOpened:
+      return "member window of " + event.name + " opened";
+    case ClientEventKind::kMemberWindowClosed:
+      return "member window of " + event.name + " closed";
+    case ClientEventKind::kKeyword:
+      return "keyword \"" + event.text + "\"";
+    case ClientEventKind::kImWindowOpened:
+      return "IM window to " + event.name + " opened";
+    case ClientEventKind::kImWindowClosed:
+      return "IM window to " + event.name + " closed unsent";
+    case ClientEventKind::kImSent:
+      return "IM to " + event.name + ": " + event.text;
+    case ClientEventKind::kImSettingChanged:
+      if (event.name.empty()) {
+        return std::string("instant messages turned ") + (event.on ? "on" : "off");
+      }
+      return "instant messages from " + event.name + " turned " + (event.on ? "on" : "off");
+    case ClientEventKind::kErrorBox:
+      return "error box: " + event.text;
+    case ClientEventKind::kErrorBoxClosed:
+      return "error box dismissed";
+  }
+  return {};
+}
+
+ClientModel::ClientModel(ClientHost& host, ClientOptions options) : host_(host), options_(options) {
+  frame_ = host_.CreateOwnedWindow(0, client_class::kFrame, kFrameCaption);
+  const WindowHandle toolbarHost = host_.CreateChildWindow(frame_, client_class::kToolbarHost, "");
+  const WindowHandle toolbar = host_.CreateChildWindow(toolbarHost, client_class::kToolbar, "");
+  for (int i = 0; i < 3; ++i)
+    host_.CreateChildWindow(toolbar, client_class::kIcon, "");
+  const WindowHandle combobox = host_.CreateChildWindow(toolbar, client_class::kCombobox, "");
+  keywordBox_ = host_.CreateChildWindow(combobox, client_class::kEdit, "");
+  mdiClient_ = host_.CreateChildWindow(frame_, client_class::kMdiClient, "");
+}
+
+ClientModel::~ClientModel() = default;
+
+// --- Scenario controls ---
+
+void ClientModel::SignOn(std::string_view screenName) {
+  if (SignedOn())
+    SignOff();
+  if (screenName.empty())
+    return;
+  screenName_ = std::string(screenName);
+  welcome_ =
+      host_.CreateChildWindow(mdiClient_, client_class::kChild, "Welcome, " + screenName_ + "!");
+  host_.CreateChildWindow(welcome_, client_class::kStatic, "Welcome!");
+  for (int i = 0; i < 3; ++i)
+    host_.CreateChildWindow(welcome_, client_class::kIcon, "");
+  host_.BringToTop(welcome_);
+  // The member takes part in the rooms that are open.
+  for (auto& [id, room] : rooms_)
+    InsertMember(room, 0, screenName_);
+  Record(ClientEventKind::kSignedOn, "", screenName_);
+}
+
+void ClientModel::SignOff() {
+  if (!SignedOn())
+    return;
+  std::vector<RoomId> ids = Rooms();
+  for (RoomId id : ids)
+    DestroyRoom(id);
+  std::vector<WindowHandle> windows;
+  for (const auto& [window, unused] : memberWindows_)
+    windows.push_back(window);
+  for (const auto& [window, unused] : imWindows_)
+    windows.push_back(window);
+  for (const auto& [window, unused] : errorBoxes_)
+    windows.push_back(window);
+  for (WindowHandle window : windows)
+    host_.DestroyWindow(window);
+  memberWindows_.clear();
+  imWindows_.clear();
+  errorBoxes_.clear();
+  if (welcome_ != 0)
+    host_.DestroyWindow(welcome_);
+  welcome_ = 0;
+  const std::string name = std::exchange(screenName_, {});
+  Record(ClientEventKind::kSignedOff, "", name);
+}
+
+RoomId ClientModel::OpenRoom(std::string_view roomName) {
+  const RoomId id = nextRoomId_++;
+  Room& room = rooms_[id];
+  room.name = std::string(roomName);
+  room.window = host_.CreateChildWindow(mdiClient_, client_class::kChild, roomName);
+  room.conversation = host_.CreateChildWindow(room.window, client_class::kRichText, "");
+  room.input = host_.CreateChildWindow(room.window, client_class::kRichText, "");
+  room.memberList = host_.CreateChildWindow(room.window, client_class::kListbox, "");
+  host_.CreateChildWindow(room.window, client_class::kStatic, "People Here");
+  for (int i = 0; i < 4; ++i)
+    host_.CreateChildWindow(room.window, client_class::kIcon, "");
+  host_.BringToTop(room.window);
+  Record(ClientEventKind::kRoomOpened, room.name, "");
+  if (SignedOn())
+    InsertMember(room, 0, screenName_);
+  return id;
+}
+
+void ClientModel::CloseRoom(RoomId room) {
+  DestroyRoom(room);
+}
+
+void ClientModel::BringRoomToTop(RoomId room) {
+  if (const Room* found = FindRoom(room))
+    host_.BringToTop(found->window);
+}
+
+void ClientModel::Join(RoomId roomId, std::string_view screenName) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return;
+  InsertMember(*room, room->members.size(), screenName);
+  Record(ClientEventKind::kMemberJoined, room->name, screenName);
+}
+
+bool ClientModel::Leave(RoomId roomId, std::string_view screenName) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return false;
+  const auto found = std::ranges::find_if(room->members, [&](const Member& member) {
+    return SameScreenName(member.screenName, screenName);
+  });
+  if (found == room->members.end())
+    return false;
+  const std::string name = found->screenName;
+  RemoveMember(*room, static_cast<std::size_t>(found - room->members.begin()));
+  Record(ClientEventKind::kMemberLeft, room->name, name);
+  return true;
+}
+
+void ClientModel::Say(RoomId roomId, std::string_view speaker, std::string_view text) {
+  if (Room* room = FindRoom(roomId))
+    SayInRoom(*room, speaker, text);
+}
+
+void ClientModel::UserSays(RoomId roomId, std::string_view text) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return;
+  host_.SetWindowText(room->input, text);
+  PressEnterInInput(*room);
+}
+
+void ClientModel::TypeDraft(RoomId roomId, std::string_view text) {
+  if (Room* room = FindRoom(roomId))
+    host_.SetWindowText(room->input, text);
+}
+
+bool ClientModel::OpenMemberWindow(RoomId roomId, std::string_view screenName) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return false;
+  for (const Member& member : room->members) {
+    if (SameScreenName(member.screenName, screenName)) {
+      OpenMemberWindowFor(roomId, member.screenName);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ClientModel::SetOnline(std::string_view screenName, bool online) {
+  onlineOverrides_[ScreenNameKey(screenName)] = online;
+}
+
+// --- State ---
+
+std::vector<RoomId> ClientModel::Rooms() const {
+  std::vector<RoomId> ids;
+  for (const auto& [id, room] : rooms_)
+    ids.push_back(id);
+  return ids;
+}
+
+std::string ClientModel::RoomName(RoomId room) const {
+  const Room* found = FindRoom(room);
+  return found == nullptr ? std::string() : found->name;
+}
+
+std::vector<std::string> ClientModel::Members(RoomId room) const {
+  std::vector<std::string> names;
+  if (const Room* found = FindRoom(room)) {
+    for (const Member& member : found->members)
+      names.push_back(member.screenName);
+  }
+  return names;
+}
+
+std::vector<std::string> ClientModel::IgnoredMembers(RoomId room) const {
+  std::vector<std::string> names;
+  if (const Room* found = FindRoom(room)) {
+    for (const Member& member : found->members) {
+      if (found->ignoredKeys.contains(ScreenNameKey(member.screenName))) {
+        names.push_back(member.screenName);
+      }
+    }
+  }
+  return names;
+}
+
+bool ClientModel::IsIgnored(RoomId room, std::string_view screenName) const {
+  const Room* found = FindRoom(room);
+  return found != nullptr && found->ignoredKeys.contains(ScreenNameKey(screenName));
+}
+
+std::string ClientModel::InputText(RoomId room) {
+  const Room* found = FindRoom(room);
+  return found == nullptr ? std::string() : host_.WindowText(found->input);
+}
+
+std::string ClientModel::ConversationText(RoomId room) const {
+  std::string textOut;
+  if (const Room* found = FindRoom(room)) {
+    for (const std::string& line : found->lines) {
+      if (!textOut.empty())
+        textOut += "\r\n";
+      textOut += line;
+    }
+  }
+  return textOut;
+}
+
+std::vector<std::string> ClientModel::ImsOffFrom() const {
+  return imsOffFrom_;
+}
+
+WindowHandle ClientModel::RoomWindow(RoomId room) const {
+  const Room* found = FindRoom(room);
+  return found == nullptr ? 0 : found->window;
+}
+
+RemoteAddress ClientModel::EntryRecordAddress(RoomId room, std::size_t index) const {
+  const Room* found = FindRoom(room);
+  if (found == nullptr || index >= found->members.size())
+    return 0;
+  return found->members[index].entryRecord;
+}
+
+// --- Messages ---
+
+std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
+                                                  const ClientMessage& message) {
+  if (window == 0)
+    return std::nullopt;
+
+  if (window == keywordBox_ && message.message == wm::kChar) {
+    if (message.wParam == kCharReturn) {
+      GoToKeyword(host_.WindowText(keywordBox_));
+    } else if (message.wParam == kCharBackspace) {
+      host_.SetWindowText(keywordBox_, WithoutLastCharacter(host_.WindowText(keywordBox_)));
+    } else if (message.wParam >= kCharBlank) {
+      host_.SetWindowText(keywordBox_,
+                          host_.WindowText(keywordBox_) + TypedCharacter(message.wParam));
+    }
+    return 0;
+  }
+
+  for (auto& [id, room] : rooms_) {
+    if (window == room.input && message.message == wm::kChar) {
+      if (message.wParam == kCharReturn) {
+        PressEnterInInput(room);
+      } else if (message.wParam == kCharBackspace) {
+        host_.SetWindowText(room.input, WithoutLastCharacter(host_.WindowText(room.input)));
+      } else if (message.wParam >= kCharBlank) {
+        host_.SetWindowText(room.input,
+                            host_.WindowText(room.input) + TypedCharacter(message.wParam));
+      }
+      return 0;
+    }
+    if (window == room.memberList)
+      return MemberListMessage(room, message);
+    if (window == room.window && message.message == wm::kClose) {
+      DestroyRoom(id);
+      return 0;
+    }
+  }
+
+  for (auto& [memberWindow, state] : memberWindows_) {
+    if (window == state.checkbox) {
+      switch (message.message) {
+        case bm::kGetCheck:
+          return IsIgnored(state.room, state.screenName) ? 1 : 0;
+        case wm::kLButtonDown:
+          state.pressed = true;
+          return 0;
+        case wm::kLButtonUp:
+          if (std::exchange(state.pressed, false))
+            ToggleIgnore(state);
+          return 0;
+        default:
+          return std::nullopt;
+      }
+    }
+    if (window == memberWindow && message.message == wm::kClose) {
+      CloseDocumentWindow(window);
+      return 0;
+    }
+  }
+
+  for (auto& [imWindow, state] : imWindows_) {
+    if (window == state.sendIcon) {
+      if (message.message == wm::kLButtonDown) {
+        state.pressed = true;
+        return 0;
+      }
+      if (message.message == wm::kLButtonUp) {
+        if (std::exchange(state.pressed, false))
+          SendIm(imWindow);
+        return 0;
+      }
+      return std::nullopt;
+    }
+    if (window == imWindow && message.message == wm::kClose) {
+      CloseDocumentWindow(window);
+      return 0;
+    }
+  }
+
+  for (auto& [box, state] : errorBoxes_) {
+    const bool spaceKey = message.wParam == kVkSpace;
+    if (window == state.button && spaceKey && message.message == wm::kKeyDown) {
+      state.pressed = true;
+      return 0;
+    }
+    if (window == state.button && spaceKey && message.message == wm::kKeyUp) {
+      if (std::exchange(state.pressed, false))
+        CloseDocumentWindow(box);
+      return 0;
+    }
+    if (window == box && message.message == wm::kClose) {
+      CloseDocumentWindow(box);
+      return 0;
+    }
+  }
+
+  if (window == welcome_ && message.message == wm::kClose) {
+    // The member stays signed on; only the window goes.
+    host_.DestroyWindow(welcome_);
+    welcome_ = 0;
+    return 0;
+  }
+  return std::nullopt;
+}
+
+std::optional<LResult> ClientModel::MemberListMessage(Room& room, const ClientMessage& message) {
+  const auto count = static_cast<LResult>(room.members.size());
+  switch (message.message) {
+    case lb::kGetCount:
+      return count;
+    case lb::kGetItemData: {
+      const auto index = static_cast<LResult>(message.wParam);
+      if (index < 0 || index >= count)
+        return lb::kErr;
+      return static_cast<LResult>(room.members[static_cast<std::size_t>(index)].entryRecord);
+    }
+    case lb::kSetCurSel: {
+      const auto index = static_cast<LResult>(message.wParam);
+      if (index < 0 || index >= count) {
+        room.selection = -1;
+        return lb::kErr;
+      }
+      room.selection = static_cast<int>(index);
+      return index;
+    }
+    case wm::kLButtonDblClk: {
+      if (room.selection < 0 || faults_.memberWindowNeverOpens)
+        return 0;
+      const std::string name = room.members[static_cast<std::size_t>(room.selection)].screenName;
+      for (const auto& [id, candidate] : rooms_) {
+        if (&candidate == &room) {
+          OpenMemberWindowFor(id, name);
+          break;
+        }
+      }
+      return 0;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// --- Members and their records ---
+
+ClientModel::Member ClientModel::MakeMember(std::string_view screenName) {
+  Member member;
+  member.screenName = std::string(screenName);
+  member.nameRecord = host_.Allocate(kNameRecordSize);
+  member.entryRecord = host_.Allocate(kEntryRecordSize);
+  if (member.nameRecord != 0 && member.entryRecord != 0) {
+    const auto name = NameRecordBytes(text::Utf8ToCp1252(screenName));
+    host_.WriteMemory(member.nameRecord, name);
+    const auto entry = EntryRecordBytes(static_cast<std::uint32_t>(member.nameRecord));
+    host_.WriteMemory(member.entryRecord, entry);
+  }
+  return member;
+}
+
+void ClientModel::FreeMember(const Member& member) {
+  if (member.entryRecord != 0)
+    host_.FreeMemory(member.entryRecord);
+  if (member.nameRecord != 0)
+    host_.FreeMemory(member.nameRecord);
+}
+
+void ClientModel::InsertMember(Room& room, std::size_t index, std::string_view screenName) {
+  room.members.insert(room.members.begin() + static_cast<std::ptrdiff_t>(index),
+                      MakeMember(screenName));
+  if (room.selection >= static_cast<int>(index))
+    ++room.selection;
+}
+
+void ClientModel::RemoveMember(Room& room, std::size_t index) {
+  FreeMember(room.members[index]);
+  room.members.erase(room.members.begin() + static_cast<std::ptrdiff_t>(index));
+  const int removed = static_cast<int>(index);
+  if (room.selection == removed) {
+    room.selection = -1;
+  } else if (room.selection > removed) {
+    --room.selection;
+  }
+}
+
+void ClientModel::DestroyRoom(RoomId roomId) {
+  const auto found = rooms_.find(roomId);
+  if (found == rooms_.end())
+    return;
+  Room& room = found->second;
+  for (const Member& member : room.members)
+    FreeMember(member);
+  host_.DestroyWindow(room.window);
+  const std::string name = room.name;
+  rooms_.erase(found);
+  Record(ClientEventKind::kRoomClosed, name, "");
+}
+
+// --- The conversation ---
+
+void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_view said) {
+  const std::string line = StripLineBreaks(said);
+  if (line.empty()) {
+    Record(ClientEventKind::kEmptyLineDropped, room.name, speaker);
+    return;
+  }
+  if (room.ignoredKeys.contains(ScreenNameKey(speaker))) {
+    Record(ClientEventKind::kLineHidden, room.name, speaker, line);
+    return;
+  }
+  room.lines.push_back(ConversationLine(speaker, line));
+  while (room.lines.size() > options_.maxConversationLines)
+    room.lines.pop_front();
+  ShowConversation(room);
+  Record(ClientEventKind::kLineSaid, room.name, speaker, line);
+}
+
+void ClientModel::PressEnterInInput(Room& room) {
+  // Without a member signed on nothing can be said; the words stay in the box.
+  if (!SignedOn())
+    return;
+  const std::string line = host_.WindowText(room.input);
+  host_.SetWindowText(room.input, "");
+  SayInRoom(room, screenName_, line);
+}
+
+void ClientModel::ShowConversation(Room& room) {
+  std::string shown;
+  for (const std::string& line : room.lines) {
+    if (!shown.empty())
+      shown += "\r\n";
+    shown += line;
+  }
+  host_.SetWindowText(room.conversation, shown);
+}
+
+// --- Member windows ---
+
+void ClientModel::OpenMemberWindowFor(RoomId roomId, const std::string& screenName) {
+  for (const auto& [window, state] : memberWindows_) {
+    if (state.room == roomId && SameScreenName(state.screenName, screenName)) {
+      host_.BringToTop(window);
+      return;
+    }
+  }
+  const WindowHandle window = host_.CreateChildWindow(mdiClient_, client_class::kChild, screenName);
+  host_.CreateChildWindow(window, client_class::kStatic, screenName);
+  host_.CreateChildWindow(window, client_class::kGlyph, "");
+  MemberWindow state;
+  state.room = roomId;
+  state.screenName = screenName;
+  state.checkbox = host_.CreateChildWindow(window, client_class::kCheckbox, "Ignore Member");
+  host_.CreateChildWindow(window, client_class::kIcon, "Send Message");
+  host_.CreateChildWindow(window, client_class::kIcon, "Get Profile");
+  memberWindows_[window] = state;
+  host_.BringToTop(window);
+  const Room* room = FindRoom(roomId);
+  Record(ClientEventKind::kMemberWindowOpened, room == nullptr ? "" : room->name, screenName);
+}
+
+void ClientModel::ToggleIgnore(const MemberWindow& window) {
+  if (faults_.ignoreBoxNeverToggles)
+    return;
+  Room* room = FindRoom(window.room);
+  // The client does not let members ignore themselves.
+  if (room == nullptr || (SignedOn() && SameScreenName(window.screenName, screenName_)))
+    return;
+  const std::string key = ScreenNameKey(window.screenName);
+  const bool nowIgnored = !room->ignoredKeys.contains(key);
+  if (nowIgnored) {
+    room->ignoredKeys.insert(key);
+  } else {
+    room->ignoredKeys.erase(key);
+  }
+  Record(ClientEventKind::kIgnoreChanged, room->name, window.screenName, "", nowIgnored);
+}
+
+// --- Keywords and instant messages ---
+
+void ClientModel::GoToKeyword(std::string_view keyword) {
+  Record(ClientEventKind::kKeyword, "", "", keyword);
+  if (!StartsWithIgnoringCase(keyword, kImAddressPrefix))
+    return;
+  if (faults_.imWindowNeverOpens)
+    return;
+  OpenImWindow(keyword.substr(kImAddressPrefix.size()));
+}
+
+void ClientModel::OpenImWindow(std::string_view recipient) {
+  const WindowHandle window =
+      host_.CreateChildWindow(mdiClient_, client_class::kChild, kImWindowCaption);
+  host_.CreateChildWindow(window, client_class::kStatic, "To:");
+  host_.CreateChildWindow(window, client_class::kEditField, recipient);
+  ImWindow state;
+  state.recipient = std::string(recipient);
+  state.messageField = host_.CreateChildWindow(window, client_class::kRichText, "");
+  for (int number = 1; number <= kImIconCount; ++number) {
+    const WindowHandle icon = host_.CreateChildWindow(window, client_class::kIcon, "");
+    if (number == kImSendIconNumber)
+      state.sendIcon = icon;
+  }
+  imWindows_[window] = state;
+  host_.BringToTop(window);
+  Record(ClientEventKind::kImWindowOpened, "", TrimBlanks(recipient));
+}
+
+void ClientModel::SendIm(WindowHandle window) {
+  if (faults_.imWindowNeverCloses)
+    return;
+  const auto found = imWindows_.find(window);
+  if (found == imWindows_.end())
+    return;
+  const std::string recipient = found->second.recipient;
+  const std::string message = host_.WindowText(found->second.messageField);
+  const std::string notOnline = TrimBlanks(recipient) + " is not currently signed on.";
+  if (faults_.errorBoxAlways) {
+    RaiseErrorBox(notOnline);
+    return;
+  }
+  const ImRequest request = ParseImRecipient(recipient);
+  switch (request.kind) {
+    case ImRequest::Kind::kAllOff:
+    case ImRequest::Kind::kAllOn:
+      allImsOn_ = request.kind == ImRequest::Kind::kAllOn;
+      Record(ClientEventKind::kImSettingChanged, "", "", "", allImsOn_);
+      break;
+    case ImRequest::Kind::kOffFrom:
+    case ImRequest::Kind::kOnFrom: {
+      if (ScreenNameKey(request.screenName).empty()) {
+        RaiseErrorBox(notOnline);
+        return;
+      }
+      const bool on = request.kind == ImRequest::Kind::kOnFrom;
+      std::erase_if(imsOffFrom_, [&](const std::string& name) {
+        return SameScreenName(name, request.screenName);
+      });
+      if (!on)
+        imsOffFrom_.push_back(request.screenName);
+      Record(ClientEventKind::kImSettingChanged, "", request.screenName, "", on);
+      break;
+    }
+    case ImRequest::Kind::kMessage:
+      if (ScreenNameKey(request.screenName).empty() || !IsOnline(request.screenName)) {
+        RaiseErrorBox(notOnline);
+        return;
+      }
+      Record(ClientEventKind::kImSent, "", request.screenName, message);
+      break;
+  }
+  // Sent: the window goes.
+  imWindows_.erase(found);
+  host_.DestroyWindow(window);
+}
+
+void ClientModel::RaiseErrorBox(std::string_view errorText) {
+  const WindowHandle box = host_.CreateOwnedWindow(frame_, client_class::kDialog, kErrorBoxCaption);
+  host_.CreateChildWindow(box, client_class::kDialogText, errorText);
+  ErrorBox state;
+  state.button = host_.CreateChildWindow(box, client_class::kButton, "OK");
+  errorBoxes_[box] = state;
+  Record(ClientEventKind::kErrorBox, "", "", errorText);
+}
+
+bool ClientModel::IsOnline(std::string_view screenName) const {
+  const std::string key = ScreenNameKey(screenName);
+  if (const auto found = onlineOverrides_.find(key); found != onlineOverrides_.end()) {
+    return found->second;
+  }
+  if (SignedOn() && ScreenNameKey(screenName_) == key)
+    return true;
+  for (const auto& [id, room] : rooms_) {
+    for (const Member& member : room.members) {
+      if (ScreenNameKey(member.screenName) == key)
+        return true;
+    }
+  }
+  return false;
+}
+
+// --- Closing ---
+
+void ClientModel::CloseDocumentWindow(WindowHandle window) {
+  if (const auto member = memberWindows_.find(window); member != memberWindows_.end()) {
+    const Room* room = FindRoom(member->second.room);
+    const std::string name = member->second.screenName;
+    memberWindows_.erase(member);
+    host_.DestroyWindow(window);
+    Record(ClientEventKind::kMemberWindowClosed, room == nullptr ? "" : room->name, name);
+  } else if (const auto im = imWindows_.find(window); im != imWindows_.end()) {
+    const std::string recipient = TrimBlanks(im->second.recipient);
+    imWindows_.erase(im);
+    host_.DestroyWindow(window);
+    Record(ClientEventKind::kImWindowClosed, "", recipient);
+  } else if (const auto box = errorBoxes_.find(window); box != errorBoxes_.end()) {
+    errorBoxes_.erase(box);
+    host_.DestroyWindow(window);
+    Record(ClientEventKind::kErrorBoxClosed, "", "");
+  }
+}
+
+// --- Helpers ---
+
+ClientModel::Room* ClientModel::FindRoom(RoomId room) {
+  const auto found = rooms_.find(room);
+  return found == rooms_.end() ? nullptr : &found->second;
+}
+
+const ClientModel::Room* ClientModel::FindRoom(RoomId room) const {
+  const auto found = rooms_.find(room);
+  return found == rooms_.end() ? nullptr : &found->second;
+}
+
+void ClientModel::Record(ClientEventKind kind, std::string_view room, std::string_view name,
+                         std::string_view eventText, bool on) {
+  ClientEvent event;
+  event.kind = kind;
+  event.when = host_.Now();
+  event.room = std::string(room);
+  event.name = std::string(name);
+  event.text = std::string(eventText);
+  event.on = on;
+  log_.push_back(event);
+  if (onEvent)
+    onEvent(event);
+}
+
+}  // namespace stormcrest::practice
