@@ -175,7 +175,8 @@ class ProgramRoom {
   sim::VirtualClock clock{12 * 3600.0};
   sim::SimDesktop desktop{clock};
   sim::SimEventLoop events{clock};
-  practice::SimClient client{desktop, clock};
+  // A short conversation box keeps the scanners' reading of it cheap over long runs.
+  practice::SimClient client{desktop, clock, practice::ClientOptions{8}};
   ProcessId programProcess = desktop.CreateProcess("stormcrest.exe");
   sim::SimToolkit toolkit{desktop, events, programProcess};
   app::Program program{desktop, events, toolkit};
