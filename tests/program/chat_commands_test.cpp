@@ -40,9 +40,9 @@ TEST(ListCommands, UnxUndoesAndTheSameLineFromAnotherMemberDoesNothing) {
   room.At(20, [&] { room.client.model().Say(room.room, "Rob", ".unx bob"); });
   room.Say(30, ".unx BOB");
   room.Run(50);
-  EXPECT_THAT(room.Transcript(), ::testing::IsSupersetOf(std::vector<std::string>{"20.000 Rob: .unx bob",
-                                                          "32.000 Bob22: " + UnxedLine("Bobby"),
-                                                          "35.000 Bob22: " + UnxedLine("jimbob")}));
+  EXPECT_THAT(room.Transcript(), ::testing::IsSupersetOf(std::vector<std::string>{
+                                     "20.000 Rob: .unx bob", "32.000 Bob22: " + UnxedLine("Bobby"),
+                                     "35.000 Bob22: " + UnxedLine("jimbob")}));
   EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre());
   EXPECT_EQ(room.LinesFrom(20).size(), 4u);
 }
