@@ -132,9 +132,22 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
+  // The chat scanner decodes the whole conversation on every look: keep this allocation-free.
   std::string out;
-  out.reserve(bytes.size());
-  for (char b : bytes) out += EncodeUtf8(Cp1252ToCodePoint(static_cast<unsigned char>(b)));
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char b : bytes) {
+    const char32_t c = Cp1252ToCodePoint(static_cast<unsigned char>(b));
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
