@@ -117,6 +117,8 @@ std::string DescribeEvent(const ClientEvent& event) {
       return "line from " + event.name + " hidden (ignored)";
     case ClientEventKind::kEmptyLineDropped:
       return "empty line from " + event.name + " not said";
+    case ClientEventKind::kLineNotSaid:
+      return "line not said (nobody is signed on): " + event.text;
     case ClientEventKind::kIgnoreChanged:
       return event.name + (event.on ? " is now ignored" : " is no longer ignored");
     case ClientEventKind::kMemberWindowOpened:
@@ -577,11 +579,13 @@ void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_vi
 }
 
 void ClientModel::PressEnterInInput(Room& room) {
-  // Without a member signed on nothing can be said; the words stay in the box.
-  if (!SignedOn())
-    return;
   const std::string line = host_.WindowText(room.input);
   host_.SetWindowText(room.input, "");
+  if (!SignedOn()) {
+    // Nobody to say it as: the client drops the line, and the log keeps it.
+    Record(ClientEventKind::kLineNotSaid, room.name, "", StripLineBreaks(line));
+    return;
+  }
   SayInRoom(room, screenName_, line);
 }
 

@@ -123,6 +123,7 @@ enum class ClientEventKind {
   kLineSaid,    // shown in the conversation
   kLineHidden,  // said by an ignored member: not shown
   kEmptyLineDropped,
+  kLineNotSaid,  // Enter in the input box while nobody is signed on
   kIgnoreChanged,
   kMemberWindowOpened,
   kMemberWindowClosed,

@@ -1,0 +1,186 @@
+// stormcrest-practice: the program beside the stand-in client on the simulated desktop, driven by
+// a script, printing the room.
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "practice/practice_room.h"
+
+namespace {
+
+using stormcrest::practice::Render;
+
+constexpr int kBadInput = 2;
+
+constexpr std::string_view kUsage =
+    "usage: stormcrest-practice [--script FILE | --demo] [--user NAME] [--members NAME,NAME,...]\n"
+    "                           [--clock HH:MM:SS.mmm] [--delay MS] [--render "
+    "raw|plain|ansi|html]\n"
+    "\n"
+    "Plays a script of user and room actions against the program and the stand-in client and\n"
+    "prints the room. --script - reads the script from standard input; --demo, or no --script,\n"
+    "plays the built-in tour. Defaults: --user Bob22 --members Bobby,jimbob,Rob\n"
+    "--clock 12:00:00.000 --delay 0; --render ansi on a terminal, raw otherwise.\n"
+    "\n"
+    "Script: one action a line, \"SECONDS VERB ARGS\" (seconds since the start, in time order);\n"
+    "blank lines and lines starting with # are skipped. NAME is one word or a \"quoted string\".\n"
+    "  ok                       press OK on the program's message box\n"
+    "  say NAME TEXT            NAME says TEXT in the room (the user's lines go through the\n"
+    "                           client's input box)\n"
+    "  draft TEXT               the user types TEXT into the input box without sending\n"
+    "  click FORM.CONTROL       e.g. click Form3.Label1, click Form2.Command1\n"
+    "  choose [ITEM]            choose Idler / Link sender on the open menu; alone: dismiss it\n"
+    "  type FORM.CONTROL TEXT   the user types TEXT into that text box\n"
+    "  drag FORM[.CONTROL]      a mouse-button press on the control or the form's background\n"
+    "  join NAME, leave NAME    a member enters or leaves the room\n"
+    "  open NAME                the user opens that member's window and leaves it open\n"
+    "  end                      the run ends here (else 5 seconds after the last action)\n";
+
+struct Options {
+  std::string scriptFile;  // "" for the demo, "-" for standard input
+  stormcrest::practice::RoomSettings settings;
+  std::optional<Render> render;
+};
+
+int Fail(const std::string& message) {
+  std::cerr << "stormcrest-practice: " << message << "\n";
+  return kBadInput;
+}
+
+// "HH:MM:SS" or "HH:MM:SS.mmm" -> seconds since midnight.
+std::optional<double> ParseClock(std::string_view text) {
+  if (text.size() != 8 && text.size() != 12)
+    return std::nullopt;
+  const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9')
+        return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  const auto hours = digits(0, 2);
+  const auto minutes = digits(3, 2);
+  const auto seconds = digits(6, 2);
+  const auto millis = text.size() == 12 ? digits(9, 3) : std::optional<int>(0);
+  if (text[2] != ':' || text[5] != ':' || (text.size() == 12 && text[8] != '.'))
+    return std::nullopt;
+  if (!hours || !minutes || !seconds || !millis || *hours > 23 || *minutes > 59 || *seconds > 59) {
+    return std::nullopt;
+  }
+  return *hours * 3600.0 + *minutes * 60.0 + *seconds + *millis / 1000.0;
+}
+
+std::optional<std::chrono::milliseconds> ParseMilliseconds(std::string_view text) {
+  // An hour is far more than any client takes to handle a message.
+  constexpr long kLongest = 3'600'000;
+  if (text.empty() || text.size() > 7)
+    return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kLongest)
+    return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
+
+std::vector<std::string> SplitMembers(std::string_view list) {
+  std::vector<std::string> names;
+  if (list.empty())
+    return names;
+  for (std::size_t start = 0;;) {
+    const auto comma = list.find(',', start);
+    names.emplace_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos)
+      break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool demo = false;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view option = args[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (option == "--demo") {
+      demo = true;
+      continue;
+    }
+    if (i + 1 >= args.size())
+      return Fail(std::string(option) + " needs a value\n" + std::string(kUsage));
+    const std::string_view value = args[++i];
+    if (option == "--script") {
+      options.scriptFile = value;
+    } else if (option == "--user") {
+      options.settings.user = value;
+    } else if (option == "--members") {
+      options.settings.members = SplitMembers(value);
+    } else if (option == "--clock") {
+      const auto seconds = ParseClock(value);
+      if (!seconds)
+        return Fail("--clock wants HH:MM:SS.mmm, not \"" + std::string(value) + "\"");
+      options.settings.clockSeconds = *seconds;
+    } else if (option == "--delay") {
+      const auto delay = ParseMilliseconds(value);
+      if (!delay)
+        return Fail("--delay wants whole milliseconds, not \"" + std::string(value) + "\"");
+      options.settings.delay = *delay;
+    } else if (option == "--render") {
+      options.render = stormcrest::practice::ParseRender(value);
+      if (!options.render)
+        return Fail("--render wants raw, plain, ansi or html");
+    } else {
+      return Fail("unknown option " + std::string(option) + "\n" + std::string(kUsage));
+    }
+  }
+  if (demo && !options.scriptFile.empty())
+    return Fail("--script and --demo exclude each other");
+
+  std::string source;
+  std::string scriptName = "demo";
+  if (options.scriptFile.empty()) {
+    source = stormcrest::practice::DemoScript();
+  } else if (options.scriptFile == "-") {
+    source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    scriptName = "stdin";
+  } else {
+    std::ifstream file(options.scriptFile, std::ios::binary);
+    if (!file)
+      return Fail("cannot read " + options.scriptFile);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    source = contents.str();
+    scriptName = options.scriptFile;
+  }
+
+  const stormcrest::practice::Script script = stormcrest::practice::ParseScript(source);
+  if (script.error) {
+    return Fail(scriptName + ":" + std::to_string(script.error->line) + ": " +
+                script.error->message);
+  }
+  const Render render =
+      options.render.value_or(isatty(STDOUT_FILENO) ? Render::kAnsi : Render::kRaw);
+  stormcrest::practice::TranscriptPrinter printer(std::cout, render);
+  stormcrest::practice::RunPracticeRoom(script, options.settings, printer);
+  return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The practice room: the program and the stand-in client together on the simulated desktop, a
+// script of user and room actions played on the virtual clock, and the room printed as it goes.
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "practice/script.h"
+#include "practice/transcript.h"
+
+namespace stormcrest::practice {
+
+struct RoomSettings {
+  std::string user = "Bob22";  // "" for nobody signed on
+  std::vector<std::string> members = {"Bobby", "jimbob", "Rob"};
+  double clockSeconds = 12 * 3600.0;   // the time of day at the start
+  std::chrono::milliseconds delay{0};  // the client's delay in handling posted messages
+};
+
+// Plays a well-formed script to its end, then prints the final state: "T * input: TEXT" and
+// "T * ignored: NAME, NAME".
+void RunPracticeRoom(const Script& script, const RoomSettings& settings,
+                     TranscriptPrinter& printer);
+
+// The built-in tour of every feature.
+std::string_view DemoScript();
+
+}  // namespace stormcrest::practice
