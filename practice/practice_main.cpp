@@ -2,6 +2,7 @@
 // a script, printing the room.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -126,8 +127,13 @@ int main(int argc, char** argv) {
       demo = true;
       continue;
     }
+    constexpr std::string_view kWithValue[] = {"--script", "--user",  "--members",
+                                               "--clock",  "--delay", "--render"};
+    if (std::ranges::find(kWithValue, option) == std::end(kWithValue)) {
+      return Fail("unknown option " + std::string(option) + "\n" + std::string(kUsage));
+    }
     if (i + 1 >= args.size())
-      return Fail(std::string(option) + " needs a value\n" + std::string(kUsage));
+      return Fail(std::string(option) + " needs a value");
     const std::string_view value = args[++i];
     if (option == "--script") {
       options.scriptFile = value;
@@ -145,12 +151,10 @@ int main(int argc, char** argv) {
       if (!delay)
         return Fail("--delay wants whole milliseconds, not \"" + std::string(value) + "\"");
       options.settings.delay = *delay;
-    } else if (option == "--render") {
+    } else {  // --render
       options.render = stormcrest::practice::ParseRender(value);
       if (!options.render)
         return Fail("--render wants raw, plain, ansi or html");
-    } else {
-      return Fail("unknown option " + std::string(option) + "\n" + std::string(kUsage));
     }
   }
   if (demo && !options.scriptFile.empty())
