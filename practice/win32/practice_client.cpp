@@ -1,0 +1,444 @@
+#include "practice/win32/practice_client.h"
+
+#include "platform/win32/windows_api.h"
+#undef SetWindowText  // the client host's member, not the macro
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/win32/ansi_text.h"
+#include "platform/win32/handles.h"
+#include "practice/client_model.h"
+#include "practice/win32/client_host.h"
+#include "practice/win32/program_windows.h"
+
+namespace stormcrest::practice::win32 {
+namespace {
+
+using stormcrest::win32::ToHwnd;
+using stormcrest::win32::Utf8ToAnsi;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kUsage =
+    "usage: practice-client [--user NAME] [--members NAME,NAME,...] [--room NAME]\n"
+    "                       [--script FILE] [--log FILE] [--quit-after SECONDS]\n"
+    "                       [--render raw|plain|ansi|html]\n"
+    "The stand-in client on real windows. Without a script it runs until its window is closed\n"
+    "(or --quit-after); with one, until the script's end.\n";
+
+std::vector<std::string> SplitNames(std::string_view list) {
+  std::vector<std::string> names;
+  if (list.empty())
+    return names;
+  for (std::size_t start = 0;;) {
+    const auto comma = list.find(',', start);
+    names.emplace_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos)
+      break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) {
+    if (!joined.empty())
+      joined += ", ";
+    joined += name;
+  }
+  return joined;
+}
+
+std::string Target(const ScriptAction& action) {
+  return action.control.empty() ? action.form : action.form + "." + action.control;
+}
+
+bool StdoutIsConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// The transcript goes to the output and, raw and line by line, to the log file.
+class Transcript {
+ public:
+  Transcript(std::ostream& out, Render render, std::ostream* log) : printer_(out, render) {
+    if (log != nullptr)
+      logPrinter_ = std::make_unique<TranscriptPrinter>(*log, Render::kRaw);
+  }
+  void Line(std::chrono::nanoseconds at, std::string_view speaker, std::string_view text) {
+    printer_.Line(at, speaker, text);
+    if (logPrinter_)
+      logPrinter_->Line(at, speaker, text);
+  }
+  void Event(std::chrono::nanoseconds at, std::string_view what) {
+    printer_.Event(at, what);
+    if (logPrinter_)
+      logPrinter_->Event(at, what);
+  }
+  void Finish() {
+    printer_.Finish();
+    if (logPrinter_)
+      logPrinter_->Finish();
+  }
+
+ private:
+  TranscriptPrinter printer_;
+  std::unique_ptr<TranscriptPrinter> logPrinter_;
+};
+
+// A process handle that closes itself.
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Reset(); }
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void Reset() {
+    if (handle_ != nullptr)
+      CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+  void Adopt(HANDLE handle) {
+    Reset();
+    handle_ = handle;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+class ClientRun {
+ public:
+  ClientRun(const ClientSettings& settings, const Script& script, Transcript& transcript)
+      : settings_(settings), transcript_(transcript), program_(GetCurrentProcessId()) {
+    start_ = Clock::now();
+    for (const ScriptAction& action : script.actions)
+      pending_.push_back({start_ + action.at, {}, action, false});
+    end_ = Clock::time_point::max();
+    if (!script.actions.empty())
+      end_ = start_ + RunLength(script);
+    if (settings.quitAfter)
+      end_ = std::min(end_, start_ + *settings.quitAfter);
+  }
+
+  int Play() {
+    if (!host_.MemoryReady()) {
+      transcript_.Event(Since(), "no memory below 4 GiB could be had for the records");
+      return 1;
+    }
+    host_.onFrameClose = [this] { closing_ = true; };
+    model_ = std::make_unique<ClientModel>(host_);
+    host_.Attach(model_.get());
+    model_->onEvent = [this](const ClientEvent& event) { Report(event); };
+    SetUp();
+
+    while (!closing_) {
+      if (!Pump())
+        break;
+      RunDueActions();
+      WatchProgram();
+      ShowState();
+      if (closing_ || Clock::now() >= end_)
+        break;
+      WaitForWork();
+    }
+
+    const auto finalTime = Since();
+    transcript_.Event(finalTime, "input: " + model_->InputText(room_));
+    transcript_.Event(finalTime, "ignored: " + Joined(model_->IgnoredMembers(room_)));
+    transcript_.Finish();
+    model_->onEvent = nullptr;
+    host_.Attach(nullptr);
+    return 0;
+  }
+
+ private:
+  struct Pending {
+    Clock::time_point due;
+    Clock::time_point giveUp;  // set once it has waited for the program's windows
+    ScriptAction action;
+    bool release = false;  // the end of a drag
+  };
+
+  std::chrono::nanoseconds Since() const { return Clock::now() - start_; }
+
+  void Report(const ClientEvent& event) {
+    const auto at = std::chrono::nanoseconds(event.when) -
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch());
+    if (event.kind == ClientEventKind::kLineSaid) {
+      transcript_.Line(at, event.name, event.text);
+    } else {
+      transcript_.Event(at, DescribeEvent(event));
+    }
+    stateChanged_ = true;
+  }
+
+  void SetUp() {
+    model_->SignOn(settings_.user);
+    room_ = model_->OpenRoom(settings_.room);
+    for (const std::string& member : settings_.members)
+      model_->Join(room_, member);
+    // A person reads the conversation and types into the input box.
+    const HWND roomWindow = ToHwnd(model_->RoomWindow(room_));
+    const std::string richText(client_class::kRichText);
+    const HWND conversation = FindWindowExA(roomWindow, nullptr, richText.c_str(), nullptr);
+    const HWND input = FindWindowExA(roomWindow, conversation, richText.c_str(), nullptr);
+    SendMessageA(conversation, EM_SETREADONLY, TRUE, 0);
+    SetFocus(input);
+  }
+
+  // The member list a person sees, and the ignore boxes, follow the client's state.
+  void ShowState() {
+    if (!std::exchange(stateChanged_, false))
+      return;
+    const std::vector<std::string> members = model_->Members(room_);
+    if (members != shownMembers_) {
+      const std::string listClass(client_class::kListbox);
+      const HWND list =
+          FindWindowExA(ToHwnd(model_->RoomWindow(room_)), nullptr, listClass.c_str(), nullptr);
+      SendMessageA(list, LB_RESETCONTENT, 0, 0);
+      for (const std::string& member : members) {
+        const std::string ansi = Utf8ToAnsi(member);
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ansi.c_str()));
+      }
+      shownMembers_ = members;
+    }
+    RedrawWindow(ToHwnd(model_->FrameWindow()), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
+
+  // Handles every message waiting; false once the thread was told to quit.
+  bool Pump() {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+      if (message.message == WM_QUIT)
+        return false;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    return true;
+  }
+
+  void WaitForWork() {
+    Clock::time_point wake = end_;
+    if (!pending_.empty())
+      wake = std::min(wake, pending_.front().due);
+    if (!programProcess_)
+      wake = std::min(wake, nextProgramLook_);
+    const auto left = wake - Clock::now();
+    // Rounded up, so that the wait never ends just before what it waits for.
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(
+        std::max<Clock::duration>(left, Clock::duration::zero()));
+    const DWORD timeout = wake == Clock::time_point::max()
+                              ? INFINITE
+                              : static_cast<DWORD>(std::min<std::int64_t>(
+                                    milliseconds.count(), std::int64_t{INFINITE} - 1));
+    const HANDLE program = programProcess_.get();
+    MsgWaitForMultipleObjectsEx(program != nullptr ? 1 : 0, program != nullptr ? &program : nullptr,
+                                timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+
+  // Knows when the program starts and when it ends, by waiting on its process.
+  void WatchProgram() {
+    if (programProcess_) {
+      if (WaitForSingleObject(programProcess_.get(), 0) != WAIT_OBJECT_0)
+        return;
+      programProcess_.Reset();
+      transcript_.Event(Since(), "program ended");
+      nextProgramLook_ = Clock::now();
+    }
+    if (Clock::now() < nextProgramLook_)
+      return;
+    nextProgramLook_ = Clock::now() + client_bounds::kProgramLookTick;
+    if (const DWORD process = program_.FindProgramProcess(); process != 0)
+      programProcess_.Adopt(OpenProcess(SYNCHRONIZE, FALSE, process));
+  }
+
+  void RunDueActions() {
+    while (!pending_.empty() && !closing_ && pending_.front().due <= Clock::now()) {
+      Pending& next = pending_.front();
+      if (Perform(next)) {
+        pending_.pop_front();
+        continue;
+      }
+      // The program's window is not there yet: look again shortly, up to the bound; what comes
+      // after this action waits for it.
+      const auto now = Clock::now();
+      if (next.giveUp == Clock::time_point{})
+        next.giveUp = now + client_bounds::kProgramWindowWait;
+      if (now < next.giveUp) {
+        next.due = now + client_bounds::kProgramWindowRetry;
+        return;
+      }
+      transcript_.Event(Since(), Failure(next.action));
+      pending_.pop_front();
+    }
+  }
+
+  static std::string Failure(const ScriptAction& action) {
+    switch (action.verb) {
+      case ScriptVerb::kOk:
+        return "ok: no message box is open";
+      case ScriptVerb::kClick:
+        return "click " + Target(action) + ": cannot be clicked now";
+      case ScriptVerb::kChoose:
+        return "choose " + action.text + ": no open menu has that item";
+      case ScriptVerb::kType:
+        return "type " + Target(action) + ": cannot be typed into now";
+      case ScriptVerb::kDrag:
+        return "drag " + Target(action) + ": cannot be pressed now";
+      default:
+        return Target(action) + ": failed";
+    }
+  }
+
+  // True when the action is done (or failed for good, reported); false to try again.
+  bool Perform(const Pending& pending) {
+    const ScriptAction& action = pending.action;
+    if (pending.release) {
+      program_.Release(action.form, action.control);
+      return true;
+    }
+    switch (action.verb) {
+      case ScriptVerb::kOk:
+        return program_.PressOk();
+      case ScriptVerb::kSay:
+        if (!settings_.user.empty() && action.name == settings_.user) {
+          model_->UserSays(room_, action.text);  // typed into the input box, then Enter
+        } else {
+          model_->Say(room_, action.name, action.text);
+        }
+        return true;
+      case ScriptVerb::kDraft:
+        model_->TypeDraft(room_, action.text);
+        return true;
+      case ScriptVerb::kClick:
+        return program_.Click(action.form, action.control);
+      case ScriptVerb::kChoose:
+        return program_.Choose(action.text);
+      case ScriptVerb::kType:
+        return program_.Type(action.form, action.control, action.text);
+      case ScriptVerb::kDrag:
+        if (!program_.Press(action.form, action.control))
+          return false;
+        Book({Clock::now() + client_bounds::kDragHold, {}, action, true});
+        return true;
+      case ScriptVerb::kJoin:
+        model_->Join(room_, action.name);
+        return true;
+      case ScriptVerb::kLeave:
+        if (!model_->Leave(room_, action.name))
+          transcript_.Event(Since(), "leave " + action.name + ": not in the room");
+        return true;
+      case ScriptVerb::kOpen:
+        if (!model_->OpenMemberWindow(room_, action.name))
+          transcript_.Event(Since(), "open " + action.name + ": not in the room");
+        return true;
+      case ScriptVerb::kEnd:
+        closing_ = true;
+        return true;
+    }
+    return true;
+  }
+
+  // Puts an action in the queue by its time, after those of the same time.
+  void Book(Pending pending) {
+    const auto place = std::upper_bound(
+        pending_.begin(), pending_.end(), pending.due,
+        [](Clock::time_point due, const Pending& other) { return due < other.due; });
+    pending_.insert(place, std::move(pending));
+  }
+
+  const ClientSettings& settings_;
+  Transcript& transcript_;
+  ProgramWindows program_;
+  Win32ClientHost host_;
+  std::unique_ptr<ClientModel> model_;
+  RoomId room_ = 0;
+  Clock::time_point start_;
+  Clock::time_point end_;
+  std::deque<Pending> pending_;
+  bool closing_ = false;
+  bool stateChanged_ = true;
+  std::vector<std::string> shownMembers_;
+  OwnedHandle programProcess_;
+  Clock::time_point nextProgramLook_{};
+};
+
+}  // namespace
+
+std::string_view Usage() {
+  return kUsage;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+  ParsedOptions parsed;
+  ClientSettings& settings = parsed.settings;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--help" || option == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    if (i + 1 >= arguments.size()) {
+      parsed.error = option.starts_with("--") ? option + " needs a value"
+                                              : "unknown argument \"" + option + "\"";
+      return parsed;
+    }
+    const std::string& value = arguments[++i];
+    if (option == "--user") {
+      settings.user = value;
+    } else if (option == "--members") {
+      settings.members = SplitNames(value);
+    } else if (option == "--room") {
+      settings.room = value;
+    } else if (option == "--script") {
+      settings.scriptPath = value;
+    } else if (option == "--log") {
+      settings.logPath = value;
+    } else if (option == "--quit-after") {
+      const auto seconds = ParseSeconds(value);
+      if (!seconds) {
+        parsed.error = "--quit-after takes seconds, e.g. 30 or 2.5";
+        return parsed;
+      }
+      settings.quitAfter = *seconds;
+    } else if (option == "--render") {
+      settings.render = ParseRender(value);
+      if (!settings.render) {
+        parsed.error = "--render takes raw, plain, ansi or html";
+        return parsed;
+      }
+    } else {
+      parsed.error = "unknown option \"" + option + "\"";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+int RunPracticeClient(const ClientSettings& settings, const Script& script, std::ostream& out) {
+  std::ofstream logFile;
+  if (settings.logPath) {
+    logFile.open(*settings.logPath, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!logFile) {
+      out << "cannot write the log file " << *settings.logPath << "\n";
+      return 2;
+    }
+    // Line by line, so that a harness reading the log sees each line as it happens.
+    logFile << std::unitbuf;
+  }
+  const Render render = settings.render.value_or(StdoutIsConsole() ? Render::kAnsi : Render::kRaw);
+  Transcript transcript(out, render, settings.logPath ? &logFile : nullptr);
+  ClientRun run(settings, script, transcript);
+  return run.Play();
+}
+
+}  // namespace stormcrest::practice::win32

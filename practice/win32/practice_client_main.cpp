@@ -1,0 +1,52 @@
+// practice-client.exe: the stand-in client as a Windows program.
+#include "platform/win32/windows_api.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "practice/win32/practice_client.h"
+
+int main(int argc, char** argv) {
+  using namespace stormcrest::practice;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const win32::ParsedOptions options = win32::ParseOptions(arguments);
+  if (options.help) {
+    std::cout << win32::Usage();
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::cerr << "practice-client: " << options.error << "\n" << win32::Usage();
+    return 2;
+  }
+
+  Script script;
+  if (options.settings.scriptPath) {
+    std::ifstream file(*options.settings.scriptPath, std::ios::binary);
+    if (!file) {
+      std::cerr << "practice-client: cannot read " << *options.settings.scriptPath << "\n";
+      return 2;
+    }
+    std::ostringstream source;
+    source << file.rdbuf();
+    script = ParseScript(source.str());
+    if (script.error) {
+      std::cerr << *options.settings.scriptPath << ":" << script.error->line << ": "
+                << script.error->message << "\n";
+      return 2;
+    }
+  }
+
+  // The transcript is UTF-8; a console shows it so, colours included.
+  SetConsoleOutputCP(CP_UTF8);
+  if (HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE); console != INVALID_HANDLE_VALUE) {
+    DWORD mode = 0;
+    if (GetConsoleMode(console, &mode) != 0)
+      SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+  const int status = win32::RunPracticeClient(options.settings, script, std::cout);
+  std::cout.flush();
+  return status;
+}
