@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "program_fixture.h"
 
 namespace stormcrest::program_testing {
@@ -59,6 +61,11 @@ struct StopCase {
   double stopAt;
   std::vector<std::string> lines;  // from 10 s on
 };
+
+// Names each case by its moment in test listings.
+void PrintTo(const StopCase& stopCase, std::ostream* out) {
+  *out << "Stop at " << stopCase.stopAt << " s";
+}
 
 std::vector<std::string> Opening() {
   return {At("10.000", B), At("11.000", kNowIdle), At("12.000", kLunch)};
