@@ -1,8 +1,10 @@
 #include "client/ignore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/room.h"
 #include "client/windows.h"
@@ -39,6 +41,46 @@ class MemberWindowCloser {
   WindowHandle window_ = 0;
 };
 
+// Every member window open now, topmost first.
+std::vector<WindowHandle> OpenMemberWindows(Desktop& desktop) {
+  std::vector<WindowHandle> open;
+  FindDocumentWindow(desktop, [&](WindowHandle candidate) {
+    if (candidate != 0 && IsMemberWindow(desktop, candidate))
+      open.push_back(candidate);
+    return false;
+  });
+  return open;
+}
+
+// A member window already open could be anyone's, and the client answers a double-click on a
+// member whose window is open by raising that window, not by opening one. So the ignore starts
+// with none open: each is told to close, and given a bounded time to go.
+void CloseMemberWindows(Desktop& desktop, EventLoop& events) {
+  const std::vector<WindowHandle> open = OpenMemberWindows(desktop);
+  if (open.empty())
+    return;
+  for (const WindowHandle window : open)
+    desktop.PostMessage(window, wm::kClose, 0, 0);
+  events.SpinUntil([&] { return OpenMemberWindows(desktop).empty(); },
+                   events.SteadyNow() + bounds::kMemberWindowClose);
+}
+
+// The position of the member of that name (case-insensitive, whole name, never the user's own);
+// -1 when none. The client's process handle is closed before any wait.
+std::int32_t FindEntry(Desktop& desktop, std::string_view screenName) {
+  const std::optional<OpenedMemberList> opened = OpenMemberList(desktop);
+  if (!opened)
+    return -1;
+  const std::string wantedName = text::ToLower(screenName);
+  for (std::int32_t i = 0; i < opened->count; ++i) {
+    const std::string entry = ReadEntryName(desktop, *opened, i);
+    const std::string self = UserScreenName(desktop);
+    if (text::ToLower(entry) == wantedName && entry != self)
+      return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 WindowHandle FindMemberWindow(Desktop& desktop) {
@@ -53,6 +95,9 @@ IgnoreResult IgnoreByIndex(Desktop& desktop, EventLoop& events, std::int32_t ind
     return IgnoreResult::kNotInRoom;
   }
   const WindowHandle list = FindChild(desktop, FindChatRoom(desktop), window_class::kListbox);
+  // Only a window that the double-click opens is this member's: one already open belongs to
+  // whoever it was opened for (the user's, or one whose close is still on its way).
+  const std::vector<WindowHandle> openBefore = OpenMemberWindows(desktop);
   desktop.SendMessage(list, lb::kSetCurSel, static_cast<WParam>(index), 0);
   desktop.PostMessage(list, wm::kLButtonDblClk, 0, 0);
 
@@ -60,8 +105,13 @@ IgnoreResult IgnoreByIndex(Desktop& desktop, EventLoop& events, std::int32_t ind
   MemberWindowCloser closer(desktop);
   events.SpinUntil(
       [&] {
-        member = FindMemberWindow(desktop);
-        return member != 0;
+        for (const WindowHandle window : OpenMemberWindows(desktop)) {
+          if (std::find(openBefore.begin(), openBefore.end(), window) == openBefore.end()) {
+            member = window;
+            return true;
+          }
+        }
+        return false;
       },
       events.SteadyNow() + bounds::kMemberWindowOpen);
   if (member == 0)
@@ -97,21 +147,12 @@ IgnoreResult IgnoreByIndex(Desktop& desktop, EventLoop& events, std::int32_t ind
 
 IgnoreResult IgnoreByName(Desktop& desktop, EventLoop& events, std::string_view screenName,
                           IgnoreWanted wanted) {
-  std::int32_t found = -1;
-  {
-    const std::optional<OpenedMemberList> opened = OpenMemberList(desktop);
-    if (!opened)
-      return IgnoreResult::kNotInRoom;
-    const std::string wantedName = text::ToLower(screenName);
-    for (std::int32_t i = 0; i < opened->count; ++i) {
-      const std::string entry = ReadEntryName(desktop, *opened, i);
-      const std::string self = UserScreenName(desktop);
-      if (text::ToLower(entry) == wantedName && entry != self) {
-        found = i;
-        break;
-      }
-    }
-  }  // the client's process handle is closed before any wait
+  std::int32_t found = FindEntry(desktop, screenName);
+  if (found >= 0 && !OpenMemberWindows(desktop).empty()) {
+    CloseMemberWindows(desktop, events);
+    // The wait let members come and go: the entry may have moved.
+    found = FindEntry(desktop, screenName);
+  }
   if (found < 0)
     return IgnoreResult::kNotInRoom;
   const IgnoreResult result = IgnoreByIndex(desktop, events, found, wanted);

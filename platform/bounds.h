@@ -9,6 +9,9 @@ using namespace std::chrono_literals;
 
 // A member window to open after the double-click on the member list.
 inline constexpr std::chrono::milliseconds kMemberWindowOpen = 10s;
+// Member windows left open (by the user, or closing late) to go after their WM_CLOSE, before a
+// new one is asked for.
+inline constexpr std::chrono::milliseconds kMemberWindowClose = 5s;
 // The ignore box to show the wanted state after its click.
 inline constexpr std::chrono::milliseconds kIgnoreBoxChange = 5s;
 // The instant-message window to open after the keyword.

@@ -63,10 +63,31 @@ struct OpenHandle {
   std::uint32_t access = 0;
 };
 
+// text::ToLower on one Windows-1252 byte: the code page's capitals map to its small letters,
+// so the comparison can stay in bytes (every window lookup makes it, so it must be cheap).
+unsigned char LowerAnsi(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+    return static_cast<unsigned char>(b + 0x20);
+  switch (b) {
+    case 0x8A:  // Š
+      return 0x9A;
+    case 0x8C:  // Œ
+      return 0x9C;
+    case 0x8E:  // Ž
+      return 0x9E;
+    case 0x9F:  // Ÿ
+      return 0xFF;
+    default:
+      return b;
+  }
+}
+
 bool SameText(std::string_view ansi, std::string_view utf8Query) {
   // The query reaches FindWindowA in the ANSI code page, like the stored text.
-  return text::ToLower(text::Cp1252ToUtf8(ansi)) ==
-         text::ToLower(text::Cp1252ToUtf8(text::Utf8ToCp1252(utf8Query)));
+  const std::string query = text::Utf8ToCp1252(utf8Query);
+  return std::equal(ansi.begin(), ansi.end(), query.begin(), query.end(),
+                    [](char a, char b) { return LowerAnsi(a) == LowerAnsi(b); });
 }
 
 RemoteAddress AlignUp(RemoteAddress value) {
