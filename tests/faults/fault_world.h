@@ -69,6 +69,9 @@ struct Happening {
   bool on = false;
 };
 
+// A faded line back to its text: every colour tag (and the bold in front of tag 1) taken out.
+std::string Unfaded(const std::string& line);
+
 // What the seed chose, for the failure message.
 struct Plan {
   std::uint64_t seed = 0;

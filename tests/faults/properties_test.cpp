@@ -28,22 +28,6 @@ using namespace std::chrono_literals;
 constexpr std::uint64_t kSeedsPerShard = 50;
 constexpr std::uint64_t kShards = 4;
 
-// A faded line back to its text: every colour tag (and the bold in front of tag 1) taken out.
-std::string Unfaded(const std::string& line) {
-  std::string plain;
-  for (std::size_t at = 0; at < line.size();) {
-    if (line.compare(at, 3, "<b>") == 0) {
-      at += 3;
-    } else if (line.compare(at, 13, "<FONT COLOR=#") == 0 && at + 20 <= line.size() &&
-               line[at + 19] == '>') {
-      at += 20;
-    } else {
-      plain += line[at++];
-    }
-  }
-  return plain;
-}
-
 // Is `part` a subsequence of `whole` (in order, each element used once)?
 bool Subsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
   std::size_t next = 0;
