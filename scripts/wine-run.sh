@@ -35,8 +35,16 @@ mkdir -p "$WINEPREFIX"
   fi
 ) 9>"$WINEPREFIX/.lock"
 
-# Windows programs end their lines with CR LF; the test tools read LF.
+# The program's output goes through files, not pipes: the first Windows program of a Wine session
+# starts Wine's own background processes, which inherit its output and outlive it, and a reader
+# of a pipe would wait for them. Windows programs end their lines with CR LF; the tools read LF.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
 set +e
-"$wine" "$@" | tr -d '\r'
-status=${PIPESTATUS[0]}
+"$wine" "$@" >"$output" 2>"$errors"
+status=$?
+set -e
+tr -d '\r' <"$output"
+tr -d '\r' <"$errors" >&2
 exit "$status"
