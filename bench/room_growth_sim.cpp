@@ -2,12 +2,11 @@
 // entries with 1, 10 and 50 document windows: the time per entry, which should stay flat as the
 // room grows and rise with the windows the per-entry look for the user's name walks.
 #include <chrono>
-#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "bench/room_costs.h"
 #include "bench/room_scene.h"
-#include "bench/stats.h"
 #include "platform/sim/sim_desktop.h"
 #include "practice/sim_client.h"
 
@@ -36,42 +35,9 @@ RoomCosts MeasureOnSimulatedDesktop(int entries, int documents) {
 }
 
 int Run() {
-  constexpr int kEntries[] = {23, 100, 1000};
-  constexpr int kDocuments[] = {1, 10, 50};
-  for (const int documents : kDocuments) {
-    std::string reads;
-    std::string ignores;
-    double readFirst = 0;
-    double readLast = 0;
-    double ignoreFirst = 0;
-    double ignoreLast = 0;
-    bool sound = true;
-    for (const int entries : kEntries) {
-      const RoomCosts costs = MeasureOnSimulatedDesktop(entries, documents);
-      std::printf(
-          "sim room: %4d entries, %2d documents: AddRoomToList %.2f us/entry, "
-          "IgnoreByName %.2f us/entry (%d runs)%s\n",
-          entries, documents, costs.addRoomPerEntryUs, costs.ignorePerEntryUs, costs.runs,
-          costs.sound ? "" : " FAILED: a name or an ignore went wrong");
-      sound = sound && costs.sound;
-      const std::string separator = reads.empty() ? "" : " · ";
-      reads += separator + std::to_string(entries) + ": " + Format("%.2f", costs.addRoomPerEntryUs);
-      ignores +=
-          separator + std::to_string(entries) + ": " + Format("%.2f", costs.ignorePerEntryUs);
-      if (entries == kEntries[0]) {
-        readFirst = costs.addRoomPerEntryUs;
-        ignoreFirst = costs.ignorePerEntryUs;
-      }
-      readLast = costs.addRoomPerEntryUs;
-      ignoreLast = costs.ignorePerEntryUs;
-    }
-    const std::string failed = sound ? "" : " (FAILED)";
-    const std::string where = ", " + std::to_string(documents) + " doc windows (sim)";
-    PrintRow("AddRoomToList µs/entry" + where, "flat in entries", reads + failed,
-             Format("1000/23: %.2fx", readLast / readFirst));
-    PrintRow("IgnoreByName µs/entry" + where, "flat in entries", ignores + failed,
-             Format("1000/23: %.2fx", ignoreLast / ignoreFirst));
-  }
+  ReportRoomGrowth("sim", [](int entries, int documents) {
+    return std::optional<RoomCosts>(MeasureOnSimulatedDesktop(entries, documents));
+  });
   return 0;
 }
 

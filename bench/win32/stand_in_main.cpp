@@ -1,0 +1,141 @@
+// bench_stand_in.exe: the stand-in client on real windows, set up with a room for the Win32
+// benchmarks, acting on their commands (stand_in.h). Each command is carried out after a
+// random delay, so that it falls at any moment of the benchmark's own polling; meanwhile, and
+// always, the client answers its messages as usual.
+//   bench_stand_in.exe --entries N --documents M [--stimulus NAME]
+// First: the host's header takes back the Win32 macros that would rename the model's members.
+#include "practice/win32/client_host.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "bench/room_scene.h"
+#include "bench/win32/stand_in.h"
+#include "client/instant_message.h"
+#include "platform/win32/win32_desktop.h"
+#include "practice/client_model.h"
+
+namespace stormcrest::bench::win32 {
+namespace {
+
+// The delay before a command is carried out: any phase of a 10 ms poll tick and of a 40 ms
+// chat scan.
+constexpr int kLeastDelayMs = 5;
+constexpr int kMostDelayMs = 85;
+
+struct Options {
+  int entries = 23;
+  int documents = 1;
+  std::string stimulus;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--entries") == 0)
+      options.entries = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--documents") == 0)
+      options.documents = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--stimulus") == 0)
+      options.stimulus = argv[i + 1];
+  }
+  return options;
+}
+
+// A command waiting for its moment; command 0: none.
+struct Pending {
+  UINT command = 0;
+  std::uint64_t trial = 0;
+  std::int64_t dueCounter = 0;
+};
+
+bool IsCommand(const MSG& message) {
+  return message.hwnd == nullptr &&
+         (message.message == kOpenMemberWindow || message.message == kOpenImWindow ||
+          message.message == kSayLine);
+}
+
+int Run(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  practice::win32::Win32ClientHost host;
+  if (!host.MemoryReady())
+    return 3;
+  practice::ClientModel model(host);
+  host.Attach(&model);
+  host.onFrameClose = [] { PostQuitMessage(0); };
+  const practice::RoomId room = SetUpRoom(
+      model,
+      [&](const std::string& caption) {
+        host.BringToTop(host.CreateChildWindow(model.MdiClientWindow(),
+                                               practice::client_class::kChild, caption));
+      },
+      options.entries, options.documents);
+  std::optional<SharedStimulus> stimulus = options.stimulus.empty()
+                                               ? std::optional<SharedStimulus>()
+                                               : SharedStimulus::Open(options.stimulus);
+  if (!options.stimulus.empty() && !stimulus)
+    return 4;
+  // The IM window comes as in the client: from the address typed into the keyword box.
+  stormcrest::win32::Win32Desktop desktop;
+
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int> delayMs(kLeastDelayMs, kMostDelayMs);
+  Pending pending;
+  const auto act = [&](const Pending& command) {
+    if (stimulus)
+      stimulus->Mark(command.trial);
+    switch (command.command) {
+      case kOpenMemberWindow:
+        model.OpenMemberWindow(room, kStimulusMember);
+        break;
+      case kOpenImWindow:
+        client::Keyword(desktop, std::string(client::kImAddress) + std::string(kStimulusMember));
+        break;
+      case kSayLine:
+        model.Say(room, kStimulusMember, TrialLine(command.trial));
+        break;
+      default:
+        break;
+    }
+    if (stimulus)
+      stimulus->MarkDone();
+  };
+
+  for (;;) {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+      if (message.message == WM_QUIT)
+        return 0;
+      if (IsCommand(message)) {
+        const double delay = delayMs(random);
+        pending = Pending{message.message, static_cast<std::uint64_t>(message.wParam),
+                          CounterNow() + static_cast<std::int64_t>(delay / CounterMilliseconds(1))};
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    DWORD timeoutMs = INFINITE;
+    if (pending.command != 0) {
+      const std::int64_t left = pending.dueCounter - CounterNow();
+      if (left <= 0) {
+        act(std::exchange(pending, Pending{}));
+        continue;
+      }
+      timeoutMs = static_cast<DWORD>(std::ceil(CounterMilliseconds(left)));
+    }
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+}  // namespace
+}  // namespace stormcrest::bench::win32
+
+int main(int argc, char** argv) {
+  return stormcrest::bench::win32::Run(argc, argv);
+}
