@@ -15,3 +15,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 ct
 
 # Each fuzz target for a bounded time, from its committed seeds.
 bash scripts/fuzz.sh
+
+# The Windows program: x86_64 built and tested under wine64 (its Wine prefix is made in the build
+# tree on first use), i686 built and linked only, since 32-bit programs cannot run here.
+cmake --preset win64
+cmake --build --preset win64
+ctest --preset win64 -j2
+cmake --preset win32
+cmake --build --preset win32
