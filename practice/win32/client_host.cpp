@@ -31,23 +31,30 @@ bool SameClass(std::string_view a, std::string_view b) {
          });
 }
 
-// Classes the client borrows from the system as they are: made as themselves, then subclassed.
+// Classes the client borrows from the system as they are (its error box's text and button):
+// made as themselves, then subclassed.
 bool IsSystemClass(std::string_view className) {
-  return SameClass(className, client_class::kEdit) || SameClass(className, client_class::kButton) ||
+  return SameClass(className, client_class::kButton) ||
          SameClass(className, client_class::kDialogText);
 }
 
-// The client's own controls that are the system's edit and list boxes under its own names, so
-// that a person sees and types text in them.
+// The member list is the system's list box under the client's class name, so that a person sees
+// the members. The text boxes are classes of our own, not the system's edit control: the client
+// does its own typing (the model handles WM_CHAR), and Wine's edit control crashes in its text
+// shaping on some of the decoration characters.
 struct Superclass {
   std::string_view name;
   const char* systemClass;
 };
 constexpr Superclass kSuperclasses[] = {
-    {client_class::kRichText, "EDIT"},
-    {client_class::kEditField, "EDIT"},
     {client_class::kListbox, "LISTBOX"},
 };
+
+bool HoldsText(std::string_view className) {
+  return SameClass(className, client_class::kRichText) ||
+         SameClass(className, client_class::kEditField) ||
+         SameClass(className, client_class::kEdit);
+}
 
 std::string ClassOf(HWND window) {
   std::array<char, 256> name{};
@@ -105,10 +112,9 @@ Placement PlaceChild(HWND parent, std::string_view className) {
     place.style |= WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   } else if (SameClass(className, client_class::kCombobox)) {
     at(110, 4, 320, 26);
-  } else if (SameClass(className, client_class::kEdit) &&
-             SameClass(parentClass, client_class::kCombobox)) {
+  } else if (SameClass(className, client_class::kEdit)) {
     at(0, 0, 320, 26);
-    place.style |= WS_BORDER | ES_AUTOHSCROLL;
+    place.style |= WS_BORDER;
   } else if (SameClass(className, client_class::kRichText)) {
     // The first is the conversation (or an IM's message), the second the input box.
     if (index == 0) {
@@ -116,13 +122,13 @@ Placement PlaceChild(HWND parent, std::string_view className) {
     } else {
       at(8, 284, 420, 48);
     }
-    place.style |= WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
+    place.style |= WS_BORDER;
   } else if (SameClass(className, client_class::kListbox)) {
     at(436, 36, 140, 240);
     place.style |= WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   } else if (SameClass(className, client_class::kEditField)) {
     at(60, 8, 300, 22);
-    place.style |= WS_BORDER | ES_AUTOHSCROLL;
+    place.style |= WS_BORDER;
   } else if (SameClass(className, client_class::kIcon)) {
     if (SameClass(parentClass, client_class::kToolbar)) {
       at(4 + 34 * index, 3, 30, 28);
@@ -150,8 +156,40 @@ Placement PlaceChild(HWND parent, std::string_view className) {
   return place;
 }
 
-// Draws what a control of the client's own classes shows: its caption, and for the check box
-// the state the client answers for it.
+// A text box shows its last lines, the newest at the bottom, and the caret after the text.
+void PaintText(HWND window, HDC dc, RECT area) {
+  const int length = GetWindowTextLengthA(window);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      std::max(GetWindowTextA(window, text.data(), static_cast<int>(text.size())), 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  const int lineHeight = std::max<int>(metrics.tmHeight, 1);
+  area.left += 3;
+  area.right -= 3;
+  RECT line{area.left, area.bottom - lineHeight - 2, area.right, area.bottom - 2};
+  std::size_t end = text.size();
+  while (line.bottom > area.top) {
+    const std::size_t breakAt = end == 0 ? std::string::npos : text.rfind("\r\n", end - 1);
+    const std::size_t from = breakAt == std::string::npos ? 0 : breakAt + 2;
+    DrawTextA(dc, text.data() + from, static_cast<int>(end - from), &line,
+              DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS | DT_END_ELLIPSIS);
+    if (breakAt == std::string::npos)
+      break;
+    end = breakAt;
+    OffsetRect(&line, 0, -lineHeight);
+  }
+  if (GetFocus() == window) {
+    const std::size_t lastBreak = text.rfind("\r\n");
+    const std::size_t from = lastBreak == std::string::npos ? 0 : lastBreak + 2;
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data() + from, static_cast<int>(text.size() - from), &size);
+    SetCaretPos(std::min<int>(area.left + size.cx, area.right), area.bottom - lineHeight - 2);
+  }
+}
+
+// Draws what a control of the client's own classes shows: its text, and for the check box the
+// state the client answers for it.
 void Paint(HWND window) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
@@ -164,7 +202,9 @@ void Paint(HWND window) {
   const int length = GetWindowTextA(window, caption.data(), static_cast<int>(caption.size()));
   SetBkMode(dc, TRANSPARENT);
   const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  if (SameClass(className, client_class::kCheckbox)) {
+  if (HoldsText(className)) {
+    PaintText(window, dc, area);
+  } else if (SameClass(className, client_class::kCheckbox)) {
     const bool ticked = SendMessageA(window, BM_GETCHECK, 0, 0) != 0;
     RECT box{2, (area.bottom - 14) / 2, 16, (area.bottom - 14) / 2 + 14};
     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (ticked ? DFCS_CHECKED : 0u));
@@ -259,19 +299,22 @@ void Win32ClientHost::EnsureOwnClass(std::string_view className) {
   description.lpfnWndProc = &WindowProc;
   description.hInstance = ThisModule();
   description.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  const bool workspace = SameClass(className, client_class::kMdiClient);
-  description.hbrBackground = reinterpret_cast<HBRUSH>(
-      static_cast<INT_PTR>(workspace ? COLOR_APPWORKSPACE + 1 : COLOR_BTNFACE + 1));
+  int colour = COLOR_BTNFACE;
+  if (SameClass(className, client_class::kMdiClient))
+    colour = COLOR_APPWORKSPACE;
+  if (HoldsText(className))
+    colour = COLOR_WINDOW;
+  description.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1));
   description.lpszClassName = name.c_str();
   RegisterClassExA(&description);  // a class left from an earlier host is there already
   ownClasses_.insert(name);
 }
 
-Win32ClientHost::WindowRecord* Win32ClientHost::NewRecord(WNDPROC base, bool showsEnd) {
+Win32ClientHost::WindowRecord* Win32ClientHost::NewRecord(WNDPROC base, bool holdsText) {
   auto record = std::make_unique<WindowRecord>();
   record->host = this;
   record->base = base;
-  record->showsEnd = showsEnd;
+  record->holdsText = holdsText;
   WindowRecord* raw = record.get();
   records_[raw] = std::move(record);
   return raw;
@@ -331,13 +374,38 @@ LRESULT Win32ClientHost::Handle(HWND window, WindowRecord& record, UINT message,
     if (answer)
       return static_cast<LRESULT>(*answer);
     if (IsWindow(window) == 0)
+      return 0;  // the model closed it, and its record went with it
+  }
+  if (base != &DefWindowProcA)
+    return CallWindowProcA(base, window, message, wParam, lParam);
+  // The client's own classes: their look, and a person's typing in its text boxes.
+  switch (message) {
+    case WM_PAINT:
+      Paint(window);
       return 0;
+    case WM_SETTEXT: {
+      const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      InvalidateRect(window, nullptr, TRUE);
+      return result;
+    }
+    case WM_LBUTTONDOWN:
+      if (record.holdsText)
+        SetFocus(window);
+      return 0;
+    case WM_SETFOCUS:
+      if (record.holdsText) {
+        CreateCaret(window, nullptr, 1, 14);
+        ShowCaret(window);
+        InvalidateRect(window, nullptr, TRUE);
+      }
+      return 0;
+    case WM_KILLFOCUS:
+      if (record.holdsText)
+        DestroyCaret();
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
   }
-  if (message == WM_PAINT && base == &DefWindowProcA) {
-    Paint(window);
-    return 0;
-  }
-  return CallWindowProcA(base, window, message, wParam, lParam);
 }
 
 WindowHandle Win32ClientHost::CreateChildWindow(WindowHandle parent, std::string_view className,
@@ -360,15 +428,13 @@ WindowHandle Win32ClientHost::CreateChildWindow(WindowHandle parent, std::string
     const bool borrowed = superclass != superclassBase_.end();
     if (!borrowed)
       EnsureOwnClass(className);
-    WindowRecord* record = NewRecord(borrowed ? superclass->second : &DefWindowProcA, borrowed);
+    WindowRecord* record =
+        NewRecord(borrowed ? superclass->second : &DefWindowProcA, HoldsText(className));
     window =
         CreateWindowExA(place.exStyle, name.c_str(), text.c_str(), place.style, place.x, place.y,
                         place.width, place.height, parentWindow, id, ThisModule(), record);
     if (window == nullptr)
       records_.erase(record);
-    if (window != nullptr && borrowed && SameClass(className, client_class::kRichText)) {
-      SendMessageA(window, EM_SETLIMITTEXT, 0, 0);  // no limit on what the client holds
-    }
   }
   return window == nullptr ? 0 : FromHwnd(window);
 }
@@ -426,13 +492,6 @@ void Win32ClientHost::SetWindowText(WindowHandle window, std::string_view text) 
     return;
   const std::string ansi = Utf8ToAnsi(text);
   ::SetWindowTextA(target, ansi.c_str());
-  // The caret after the text, and the newest line in sight.
-  const auto* record = reinterpret_cast<WindowRecord*>(GetWindowLongPtrA(target, GWLP_USERDATA));
-  if (record != nullptr && record->showsEnd) {
-    const auto end = static_cast<WPARAM>(GetWindowTextLengthA(target));
-    SendMessageA(target, EM_SETSEL, end, static_cast<LPARAM>(end));
-    SendMessageA(target, EM_SCROLLCARET, 0, 0);
-  }
 }
 
 std::string Win32ClientHost::WindowText(WindowHandle window) {

@@ -57,14 +57,14 @@ class Win32ClientHost : public ClientHost {
   struct WindowRecord {
     Win32ClientHost* host = nullptr;
     WNDPROC base = nullptr;
-    bool showsEnd = false;  // an edit box: caret and view follow the end of its text
+    bool holdsText = false;  // a text box of the client: a person can type into it
   };
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
 
   void RegisterClasses();
   void EnsureOwnClass(std::string_view className);
-  WindowRecord* NewRecord(WNDPROC base, bool showsEnd);
+  WindowRecord* NewRecord(WNDPROC base, bool holdsText);
   // A window of a system class (the dialog's text and button, the toolbar's edit box) is made as
   // it is, then its messages are taken through our procedure.
   void Subclass(HWND window);

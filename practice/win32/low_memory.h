@@ -3,6 +3,8 @@
 // of the records and of the member list's item data can hold them. One region is reserved at a
 // chosen low address; every record gets pages of its own with an uncommitted page after them,
 // so that a read past a record, or of a record that was freed, fails as it would in the client.
+// (Wine lets another process read even uncommitted low pages: there such a read gives zeros, so
+// a freed record still yields no name. Freed pages are reused only once the region is used up.)
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -151,6 +152,12 @@ class ClientRun {
       WaitForWork();
     }
 
+    // An action that was due but still waited (for the program's window, or behind one that
+    // did) when the run ended has failed; one whose time had not come is simply not played.
+    for (const Pending& pending : pending_) {
+      if (!pending.release && start_ + pending.action.at <= Clock::now())
+        transcript_.Event(Since(), Failure(pending.action));
+    }
     const auto finalTime = Since();
     transcript_.Event(finalTime, "input: " + model_->InputText(room_));
     transcript_.Event(finalTime, "ignored: " + Joined(model_->IgnoredMembers(room_)));
@@ -186,13 +193,11 @@ class ClientRun {
     room_ = model_->OpenRoom(settings_.room);
     for (const std::string& member : settings_.members)
       model_->Join(room_, member);
-    // A person reads the conversation and types into the input box.
+    // A person types into the input box.
     const HWND roomWindow = ToHwnd(model_->RoomWindow(room_));
     const std::string richText(client_class::kRichText);
     const HWND conversation = FindWindowExA(roomWindow, nullptr, richText.c_str(), nullptr);
-    const HWND input = FindWindowExA(roomWindow, conversation, richText.c_str(), nullptr);
-    SendMessageA(conversation, EM_SETREADONLY, TRUE, 0);
-    SetFocus(input);
+    SetFocus(FindWindowExA(roomWindow, conversation, richText.c_str(), nullptr));
   }
 
   // The member list a person sees, and the ignore boxes, follow the client's state.
@@ -387,9 +392,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       parsed.help = true;
       continue;
     }
+    if (!option.starts_with("--")) {
+      parsed.error = "unknown argument \"" + option + "\"";
+      return parsed;
+    }
     if (i + 1 >= arguments.size()) {
-      parsed.error = option.starts_with("--") ? option + " needs a value"
-                                              : "unknown argument \"" + option + "\"";
+      parsed.error = option + " needs a value";
       return parsed;
     }
     const std::string& value = arguments[++i];
@@ -427,7 +435,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
 int RunPracticeClient(const ClientSettings& settings, const Script& script, std::ostream& out) {
   std::ofstream logFile;
   if (settings.logPath) {
-    logFile.open(*settings.logPath, std::ios::out | std::ios::trunc | std::ios::binary);
+    logFile.open(std::filesystem::path(stormcrest::win32::Utf8ToWide(*settings.logPath)),
+                 std::ios::out | std::ios::trunc | std::ios::binary);
     if (!logFile) {
       out << "cannot write the log file " << *settings.logPath << "\n";
       return 2;
