@@ -377,9 +377,16 @@ TEST_F(Toolkit, TheMessageBoxShowsTheTextWithOneOkButtonAndNoIcon) {
 TEST_F(Toolkit, APopupMenuRunsTheChosenItemsHandlerBeforeReturning) {
   auto main = toolkit_.LoadForm(TestForm());
   main->Show();
+  // As in the program, the menu belongs to a window that is never shown.
+  FormSpec holderSpec;
+  holderSpec.name = "FormM";
+  holderSpec.caption = "FormM";
+  holderSpec.borderless = false;
+  holderSpec.menus = TestForm().menus;
+  auto holder = toolkit_.LoadForm(holderSpec);
   std::vector<std::string> chosen;
-  main->On("Ider", FormEvent::kClick, [&] { chosen.push_back("Idler"); });
-  main->On("link", FormEvent::kClick, [&] { chosen.push_back("Link sender"); });
+  holder->On("Ider", FormEvent::kClick, [&] { chosen.push_back("Idler"); });
+  holder->On("link", FormEvent::kClick, [&] { chosen.push_back("Link sender"); });
 
   const auto popupWith = [&](std::vector<WPARAM> keys) {
     bool sent = false;
@@ -391,7 +398,7 @@ TEST_F(Toolkit, APopupMenuRunsTheChosenItemsHandlerBeforeReturning) {
       for (WPARAM key : keys)
         PostKey(menu, key);
     });
-    toolkit_.PopupMenu(*main, "file");
+    toolkit_.PopupMenu(*holder, "file");
     return sent;
   };
   EXPECT_TRUE(popupWith({VK_DOWN, VK_DOWN, VK_RETURN}));
