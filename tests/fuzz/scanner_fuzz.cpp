@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   while (input.remaining_bytes() > 0) {
-    switch (input.ConsumeIntegralInRange<int>(0, 7)) {
+    switch (input.ConsumeIntegralInRange<int>(0, 15)) {
       default: {  // a member says a line; the client keeps `keep` lines
         std::string speaker = input.ConsumeRandomLengthString(16);
         std::string said = input.ConsumeRandomLengthString(input.ConsumeBool() ? 40 : 4000);
@@ -79,24 +79,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // As the box gives them back: through the ANSI code page.
         expected.push_back({text::Cp1252ToUtf8(text::Utf8ToCp1252(speaker)),
                             text::Cp1252ToUtf8(text::Utf8ToCp1252(said))});
-        if (input.ConsumeBool())
+        if (input.ConsumeIntegralInRange<int>(0, 7) == 0)
           orderly = false;  // two lines between looks may be read as one change
         else
           settle();
         break;
       }
-      case 5:  // any bytes at all
+      case 13:  // any bytes at all
         client.desktop.SetCaption(room.conversation, input.ConsumeRandomLengthString(200));
         orderly = false;
         settle();
         break;
-      case 6:  // emptied
+      case 14:  // emptied
         client.desktop.SetCaption(room.conversation, "");
         lines.clear();
         orderly = false;
         settle();
         break;
-      case 7:  // the room goes (and the scanner waits for one to come back)
+      case 15:  // the room goes (and the scanner waits for one to come back)
         if (input.ConsumeBool()) {
           client.desktop.DestroyWindow(room.window);
           room = client.AddRoom();
