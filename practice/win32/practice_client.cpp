@@ -155,7 +155,8 @@ class ClientRun {
     // An action that was due but still waited (for the program's window, or behind one that
     // did) when the run ended has failed; one whose time had not come is simply not played.
     for (const Pending& pending : pending_) {
-      if (!pending.release && start_ + pending.action.at <= Clock::now())
+      if (!pending.release && pending.action.verb != ScriptVerb::kEnd &&
+          start_ + pending.action.at <= Clock::now())
         transcript_.Event(Since(), Failure(pending.action));
     }
     const auto finalTime = Since();

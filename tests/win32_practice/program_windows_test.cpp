@@ -1,0 +1,118 @@
+// The client's script working the program's windows as a person would. This test's process
+// stands in for the program: its windows are the program's own designs, made by the Win32
+// toolkit.
+#include "tests/win32_practice/client_fixture.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/forms.h"
+#include "platform/win32/win32_toolkit.h"
+
+namespace stormcrest::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kProgramCaptionAnsi[] = "Stormcrest\xB2";
+constexpr wchar_t kStandInMayEnd[] = L"StormcrestProgramStandInMayEnd";
+constexpr char kStandInTest[] = "ProgramStandIn.DISABLED_ShowsTheProgramsCaptionUntilToldToEnd";
+
+TEST_F(PracticeClient, ScriptClicksChoosesTypesAndPressesOnTheProgramsWindows) {
+  Win32Toolkit toolkit(loop_);
+  auto main = toolkit.LoadForm(app::Form3Spec());
+  auto menuHolder = toolkit.LoadForm(app::Form4Spec());
+  auto link = toolkit.LoadForm(app::Form1Spec());
+  main->Show();
+  link->Show();
+  std::vector<std::string> happened;
+  main->On("Label1", FormEvent::kClick, [&] {
+    happened.push_back("Options");
+    toolkit.PopupMenu(*menuHolder, "file");
+  });
+  menuHolder->On("Ider", FormEvent::kClick, [&] { happened.push_back("Idler"); });
+  menuHolder->On("link", FormEvent::kClick, [&] { happened.push_back("Link sender"); });
+  link->On("Command4", FormEvent::kClick,
+           [&] { happened.push_back("Send link: " + link->Text("Text1")); });
+  link->On("Command3", FormEvent::kClick, [&] { happened.push_back("Stop"); });
+  main->On("", FormEvent::kMouseDown, [&] { happened.push_back("Form3 pressed"); });
+
+  Launch({"--script", WriteScript("0.5 click Form3.Label1\n"
+                                  "1.0 choose Link sender\n"
+                                  "1.5 type Form1.Text1 My page\n"
+                                  "2.0 click Form1.Command4\n"
+                                  "2.5 drag Form3\n"
+                                  // Hidden under "Auto send": a person cannot click it.
+                                  "3.0 click Form1.Command3\n"
+                                  "3.2 end\n")});
+  const std::vector<std::string> expected = {"Options", "Link sender", "Send link: My page",
+                                             "Form3 pressed"};
+  EXPECT_TRUE(WaitUntil([&] { return happened.size() >= expected.size(); }, kClientStarts))
+      << Log();
+  std::optional<DWORD> status;
+  EXPECT_TRUE(
+      WaitUntil([&] { return (status = client_->WaitForExit(0ms)).has_value(); }, kClientStarts));
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(happened, expected);
+  // Only the hidden button failed; the run ended at "end" behind it.
+  const std::vector<std::string> entries = LogEntries();
+  const std::vector<std::string> expectedTail = {"click Form1.Command3: cannot be clicked now",
+                                                 "input: ", "ignored: "};
+  ASSERT_GE(entries.size(), expectedTail.size());
+  EXPECT_EQ(std::vector<std::string>(entries.end() - 3, entries.end()), expectedTail) << Log();
+  EXPECT_EQ(entries.size(), 5 + expectedTail.size()) << Log();
+}
+
+// Run by the next test as a process of its own: it holds a window captioned as the program's
+// until it is told to end.
+TEST(ProgramStandIn, DISABLED_ShowsTheProgramsCaptionUntilToldToEnd) {
+  const HWND window = CreateWindowExA(0, "STATIC", kProgramCaptionAnsi, WS_OVERLAPPEDWINDOW, 0, 0,
+                                      100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
+  ASSERT_NE(mayEnd, nullptr);
+  Win32EventLoop loop;
+  loop.SpinUntil([&] { return WaitForSingleObject(mayEnd, 0) == WAIT_OBJECT_0; },
+                 loop.SteadyNow() + std::chrono::nanoseconds(kClientStarts));
+  CloseHandle(mayEnd);
+  DestroyWindow(window);
+}
+
+TEST_F(PracticeClient, NoticesWhenTheProgramsProcessEnds) {
+  HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
+  ASSERT_NE(mayEnd, nullptr);
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  std::wstring commandLine =
+      Quoted(self) + L" --gtest_also_run_disabled_tests --gtest_filter=" + Utf8ToWide(kStandInTest);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION standIn{};
+  ASSERT_NE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &standIn),
+            0);
+  CloseHandle(standIn.hThread);
+  const bool shown = WaitUntil([&] { return FindWindowA(nullptr, kProgramCaptionAnsi) != nullptr; },
+                               kClientStarts);
+
+  if (shown) {
+    Start({}, 4);
+    // The client looks for the program as it starts, and every 200 ms after.
+    WaitUntil([] { return false; }, 1s);
+  }
+  SetEvent(mayEnd);
+  const bool ended = WaitForSingleObject(standIn.hProcess,
+                                         static_cast<DWORD>(kClientExits / 1ms)) == WAIT_OBJECT_0;
+  if (!ended)
+    TerminateProcess(standIn.hProcess, 1);
+  CloseHandle(standIn.hProcess);
+  CloseHandle(mayEnd);
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(WaitForLog("program ended")) << Log();
+}
+
+}  // namespace
+}  // namespace stormcrest::win32
