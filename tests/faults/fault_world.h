@@ -83,6 +83,7 @@ struct Plan {
   int errorBoxSpells = 0;
   int strayErrorBoxes = 0;
   int windowsClosed = 0;
+  int windowsVanished = 0;
   int memberWindowsLeftOpen = 0;
   int joinsAndLeaves = 0;
   int othersLines = 0;
@@ -136,6 +137,7 @@ class FaultWorld {
   void PlanFaults(double from, double until);
   void PlanDrafts(double from, double until);
   void OpenMemberWindow(const std::string& name);
+  void PullWindowAway(const std::string& caption);
   void CheckDraft();
   void CheckIdle();
   Client& Current() { return *clients_.back(); }
@@ -163,6 +165,7 @@ class FaultWorld {
   int readsFailed_ = 0;
   int processesEnded_ = 0;
   int nextMarker_ = 1;
+  int windowFaultsArmed_ = 0;     // windows of the program's to take away as they open
   bool settingUp_ = false;        // the test itself reads the client's memory
   bool userOpensWindow_ = false;  // a member window opening now is the user's, not a trace
   bool hung_ = false;
