@@ -4,6 +4,7 @@
 #undef SetWindowText  // the client host's member, not the macro
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +28,26 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUsage =
     "usage: practice-client [--user NAME] [--members NAME,NAME,...] [--room NAME]\n"
     "                       [--script FILE] [--log FILE] [--quit-after SECONDS]\n"
-    "                       [--render raw|plain|ansi|html]\n"
+    "                       [--render raw|plain|ansi|html] [--program COMMAND-LINE]\n"
+    "                       [--delay MS] [--fault FAULT,...] [--online NAME,...]\n"
+    "                       [--offline NAME,...]\n"
     "The stand-in client on real windows. Without a script it runs until its window is closed\n"
-    "(or --quit-after); with one, until the script's end.\n";
+    "(or --quit-after); with one, until the script's end. --program starts that program once\n"
+    "the client is up, and the script's times count from then. Faults: member-window-never-opens,\n"
+    "ignore-box-never-toggles, im-window-never-opens, im-window-never-closes, error-box-always.\n";
+
+// The fault switches by their option names.
+struct FaultName {
+  std::string_view name;
+  bool ClientFaults::*flag;
+};
+constexpr FaultName kFaultNames[] = {
+    {"member-window-never-opens", &ClientFaults::memberWindowNeverOpens},
+    {"ignore-box-never-toggles", &ClientFaults::ignoreBoxNeverToggles},
+    {"im-window-never-opens", &ClientFaults::imWindowNeverOpens},
+    {"im-window-never-closes", &ClientFaults::imWindowNeverCloses},
+    {"error-box-always", &ClientFaults::errorBoxAlways},
+};
 
 std::vector<std::string> SplitNames(std::string_view list) {
   std::vector<std::string> names;
@@ -43,6 +61,22 @@ std::vector<std::string> SplitNames(std::string_view list) {
     start = comma + 1;
   }
   return names;
+}
+
+// Digits only, up to a day's worth of milliseconds.
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
+  constexpr std::int64_t kLargest = 24LL * 3600 * 1000;
+  if (text.empty())
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kLargest)
+      return std::nullopt;
+  }
+  return value;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -119,16 +153,10 @@ class OwnedHandle {
 class ClientRun {
  public:
   ClientRun(const ClientSettings& settings, const Script& script, Transcript& transcript)
-      : settings_(settings), transcript_(transcript), program_(GetCurrentProcessId()) {
-    start_ = Clock::now();
-    for (const ScriptAction& action : script.actions)
-      pending_.push_back({start_ + action.at, {}, action, false});
-    end_ = Clock::time_point::max();
-    if (!script.actions.empty())
-      end_ = start_ + RunLength(script);
-    if (settings.quitAfter)
-      end_ = std::min(end_, start_ + *settings.quitAfter);
-  }
+      : settings_(settings),
+        script_(script),
+        transcript_(transcript),
+        program_(GetCurrentProcessId()) {}
 
   int Play() {
     if (!host_.MemoryReady()) {
@@ -140,6 +168,17 @@ class ClientRun {
     host_.Attach(model_.get());
     model_->onEvent = [this](const ClientEvent& event) { Report(event); };
     SetUp();
+    // Time counts from here: the room is ready, and the program (if the client starts it) starts.
+    start_ = Clock::now();
+    for (const ScriptAction& action : script_.actions)
+      pending_.push_back({start_ + action.at, {}, action, false});
+    end_ = Clock::time_point::max();
+    if (!script_.actions.empty())
+      end_ = start_ + RunLength(script_);
+    if (settings_.quitAfter)
+      end_ = std::min(end_, start_ + *settings_.quitAfter);
+    if (!settings_.program.empty())
+      StartProgram();
 
     while (!closing_) {
       if (!Pump())
@@ -159,6 +198,7 @@ class ClientRun {
           start_ + pending.action.at <= Clock::now())
         transcript_.Event(Since(), Failure(pending.action));
     }
+    StopStartedProgram();
     const auto finalTime = Since();
     transcript_.Event(finalTime, "input: " + model_->InputText(room_));
     transcript_.Event(finalTime, "ignored: " + Joined(model_->IgnoredMembers(room_)));
@@ -178,9 +218,42 @@ class ClientRun {
 
   std::chrono::nanoseconds Since() const { return Clock::now() - start_; }
 
+  void StartProgram() {
+    std::wstring commandLine = stormcrest::win32::Utf8ToWide(settings_.program);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &started) == 0) {
+      transcript_.Event(Since(), "program could not be started: " + settings_.program);
+      return;
+    }
+    CloseHandle(started.hThread);
+    programProcess_.Adopt(started.hProcess);
+    startedProgram_ = true;
+  }
+
+  // A program the client started does not outlive the run.
+  void StopStartedProgram() {
+    if (!startedProgram_ || !programProcess_)
+      return;
+    if (WaitForSingleObject(programProcess_.get(), 0) == WAIT_OBJECT_0) {
+      WatchProgram();
+      return;
+    }
+    TerminateProcess(programProcess_.get(), 1);
+    WaitForSingleObject(programProcess_.get(),
+                        static_cast<DWORD>(client_bounds::kProgramStops.count()));
+    programProcess_.Reset();
+    transcript_.Event(Since(), "program still running at the end: stopped");
+  }
+
   void Report(const ClientEvent& event) {
-    const auto at = std::chrono::nanoseconds(event.when) -
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch());
+    // What happens while the client sets itself up counts as at the start.
+    const auto at = std::max(
+        std::chrono::nanoseconds::zero(),
+        std::chrono::nanoseconds(event.when) -
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch()));
     if (event.kind == ClientEventKind::kLineSaid) {
       transcript_.Line(at, event.name, event.text);
     } else {
@@ -190,6 +263,9 @@ class ClientRun {
   }
 
   void SetUp() {
+    model_->faults() = settings_.faults;
+    for (const auto& [name, online] : settings_.onlineOverrides)
+      model_->SetOnline(name, online);
     model_->SignOn(settings_.user);
     room_ = model_->OpenRoom(settings_.room);
     for (const std::string& member : settings_.members)
@@ -206,10 +282,11 @@ class ClientRun {
     if (!std::exchange(stateChanged_, false))
       return;
     const std::vector<std::string> members = model_->Members(room_);
-    if (members != shownMembers_) {
+    // A room a person closed has no list to show (and parent 0 would search the desktop).
+    const HWND roomWindow = ToHwnd(model_->RoomWindow(room_));
+    if (members != shownMembers_ && roomWindow != nullptr) {
       const std::string listClass(client_class::kListbox);
-      const HWND list =
-          FindWindowExA(ToHwnd(model_->RoomWindow(room_)), nullptr, listClass.c_str(), nullptr);
+      const HWND list = FindWindowExA(roomWindow, nullptr, listClass.c_str(), nullptr);
       SendMessageA(list, LB_RESETCONTENT, 0, 0);
       for (const std::string& member : members) {
         const std::string ansi = Utf8ToAnsi(member);
@@ -220,14 +297,25 @@ class ClientRun {
     RedrawWindow(ToHwnd(model_->FrameWindow()), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 
-  // Handles every message waiting; false once the thread was told to quit.
+  // Handles every message waiting (sent ones at once, posted ones after the client's delay);
+  // false once the thread was told to quit.
   bool Pump() {
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
       if (message.message == WM_QUIT)
         return false;
+      if (settings_.delay.count() > 0 && message.message != WM_PAINT) {
+        held_.push_back({Clock::now() + settings_.delay, message});
+        continue;
+      }
       TranslateMessage(&message);
       DispatchMessageA(&message);
+    }
+    while (!held_.empty() && held_.front().due <= Clock::now()) {
+      const MSG due = held_.front().message;
+      held_.pop_front();
+      TranslateMessage(&due);
+      DispatchMessageA(&due);
     }
     return true;
   }
@@ -238,6 +326,8 @@ class ClientRun {
       wake = std::min(wake, pending_.front().due);
     if (!programProcess_)
       wake = std::min(wake, nextProgramLook_);
+    if (!held_.empty())
+      wake = std::min(wake, held_.front().due);
     const auto left = wake - Clock::now();
     // Rounded up, so that the wait never ends just before what it waits for.
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(
@@ -362,19 +452,28 @@ class ClientRun {
     pending_.insert(place, std::move(pending));
   }
 
+  struct HeldMessage {
+    Clock::time_point due;
+    MSG message;
+  };
+
   const ClientSettings& settings_;
+  const Script& script_;
   Transcript& transcript_;
   ProgramWindows program_;
   Win32ClientHost host_;
   std::unique_ptr<ClientModel> model_;
   RoomId room_ = 0;
-  Clock::time_point start_;
+  // Until the run starts, what happens counts as at its start.
+  Clock::time_point start_ = Clock::time_point::max();
   Clock::time_point end_;
   std::deque<Pending> pending_;
   bool closing_ = false;
   bool stateChanged_ = true;
   std::vector<std::string> shownMembers_;
   OwnedHandle programProcess_;
+  bool startedProgram_ = false;
+  std::deque<HeldMessage> held_;
   Clock::time_point nextProgramLook_{};
 };
 
@@ -419,6 +518,28 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         return parsed;
       }
       settings.quitAfter = *seconds;
+    } else if (option == "--program") {
+      settings.program = value;
+    } else if (option == "--delay") {
+      const std::optional<std::int64_t> milliseconds = ParseWholeNumber(value);
+      if (!milliseconds) {
+        parsed.error = "--delay takes whole milliseconds, e.g. 200";
+        return parsed;
+      }
+      settings.delay = std::chrono::milliseconds(*milliseconds);
+    } else if (option == "--fault") {
+      for (const std::string& name : SplitNames(value)) {
+        const auto* fault = std::find_if(std::begin(kFaultNames), std::end(kFaultNames),
+                                         [&](const FaultName& f) { return f.name == name; });
+        if (fault == std::end(kFaultNames)) {
+          parsed.error = "unknown fault \"" + name + "\"";
+          return parsed;
+        }
+        settings.faults.*(fault->flag) = true;
+      }
+    } else if (option == "--online" || option == "--offline") {
+      for (const std::string& name : SplitNames(value))
+        settings.onlineOverrides.emplace_back(name, option == "--online");
     } else if (option == "--render") {
       settings.render = ParseRender(value);
       if (!settings.render) {

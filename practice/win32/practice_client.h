@@ -7,8 +7,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "practice/client_model.h"
 #include "practice/script.h"
 #include "practice/transcript.h"
 
@@ -25,6 +27,8 @@ inline constexpr std::chrono::milliseconds kProgramWindowRetry{50};
 inline constexpr std::chrono::milliseconds kProgramLookTick{200};
 // How long a drag holds the button down before letting it go.
 inline constexpr std::chrono::milliseconds kDragHold{250};
+// How long a program the client started is given to end when the run is over and it still runs.
+inline constexpr std::chrono::milliseconds kProgramStops{5000};
 }  // namespace client_bounds
 
 struct ClientSettings {
@@ -36,6 +40,15 @@ struct ClientSettings {
   // The run ends this long after the start at the latest.
   std::optional<std::chrono::nanoseconds> quitAfter;
   std::optional<Render> render;  // nullopt: ansi on a console, raw otherwise
+  // A command line the client starts once its windows are up (the program, for a test harness);
+  // the script's times then count from that moment. "" for none.
+  std::string program;
+  // How long the client takes to handle a message posted to it.
+  std::chrono::milliseconds delay{0};
+  // Ways to misbehave, for tests of the program's bounds.
+  ClientFaults faults;
+  // Online (true) or offline (false) for instant messages, beside the room's members.
+  std::vector<std::pair<std::string, bool>> onlineOverrides;
 };
 
 struct ParsedOptions {

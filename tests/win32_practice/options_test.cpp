@@ -31,6 +31,19 @@ TEST(PracticeClientOptions, EveryOptionTakesItsValue) {
   EXPECT_EQ(parsed.settings.quitAfter, std::chrono::nanoseconds(2500ms));
   EXPECT_EQ(parsed.settings.render, Render::kPlain);
   EXPECT_TRUE(ParseOptions({"--members", ""}).settings.members.empty());
+
+  const ParsedOptions harness = ParseOptions(
+      {"--program", "stormcrest.exe --x", "--delay", "200", "--fault",
+       "error-box-always,ignore-box-never-toggles", "--online", "Far,Away", "--offline", "Bobby"});
+  ASSERT_EQ(harness.error, "");
+  EXPECT_EQ(harness.settings.program, "stormcrest.exe --x");
+  EXPECT_EQ(harness.settings.delay, 200ms);
+  EXPECT_TRUE(harness.settings.faults.errorBoxAlways);
+  EXPECT_TRUE(harness.settings.faults.ignoreBoxNeverToggles);
+  EXPECT_FALSE(harness.settings.faults.memberWindowNeverOpens);
+  EXPECT_EQ(
+      harness.settings.onlineOverrides,
+      (std::vector<std::pair<std::string, bool>>{{"Far", true}, {"Away", true}, {"Bobby", false}}));
   EXPECT_TRUE(ParseOptions({"--help"}).help);
 }
 
@@ -44,6 +57,9 @@ TEST(PracticeClientOptions, BadOptionsAreNamed) {
       {{"--quit-after", "soon"}, "--quit-after takes seconds, e.g. 30 or 2.5"},
       {{"--quit-after", "-1"}, "--quit-after takes seconds, e.g. 30 or 2.5"},
       {{"--render", "colour"}, "--render takes raw, plain, ansi or html"},
+      {{"--delay", "1.5"}, "--delay takes whole milliseconds, e.g. 200"},
+      {{"--delay", "99999999999"}, "--delay takes whole milliseconds, e.g. 200"},
+      {{"--fault", "error-box-always,slow"}, "unknown fault \"slow\""},
       {{"--frobnicate", "1"}, "unknown option \"--frobnicate\""},
       {{"stray"}, "unknown argument \"stray\""},
   };

@@ -80,6 +80,34 @@ TEST(ProgramStandIn, DISABLED_ShowsTheProgramsCaptionUntilToldToEnd) {
   DestroyWindow(window);
 }
 
+std::string StandInCommandLine() {
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  return WideToUtf8(Quoted(self)) +
+         " --gtest_also_run_disabled_tests --gtest_filter=" + kStandInTest;
+}
+
+TEST_F(PracticeClient, StartsTheProgramItIsGivenAndLogsItsEnd) {
+  HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
+  ASSERT_NE(mayEnd, nullptr);
+  Launch({"--program", StandInCommandLine(), "--script", WriteScript("20 end\n")});
+  const bool shown = WaitUntil([&] { return FindWindowA(nullptr, kProgramCaptionAnsi) != nullptr; },
+                               kClientStarts);
+  SetEvent(mayEnd);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(WaitForLog("program ended")) << Log();
+  CloseHandle(mayEnd);
+}
+
+TEST_F(PracticeClient, StopsTheProgramItStartedWhenTheRunEnds) {
+  // Nobody tells the stand-in to end: it would hold its window for a minute.
+  Launch({"--program", StandInCommandLine(), "--script", WriteScript("2 end\n")});
+  EXPECT_EQ(client_->WaitForExit(kClientStarts), 0u);
+  EXPECT_TRUE(Logged("program still running at the end: stopped")) << Log();
+  EXPECT_FALSE(Logged("program ended")) << Log();
+  EXPECT_EQ(FindWindowA(nullptr, kProgramCaptionAnsi), nullptr);
+}
+
 TEST_F(PracticeClient, NoticesWhenTheProgramsProcessEnds) {
   HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
   ASSERT_NE(mayEnd, nullptr);
