@@ -102,11 +102,15 @@ class LatencyBench {
           events_.SteadyNow() + bound);
       const std::int64_t seen = CounterNow();
       if (window == 0 || stimulus_.Trial() != number) {
+        std::printf("trial %llu missed: %s\n", static_cast<unsigned long long>(number),
+                    window == 0 ? "never seen" : "seen before the stand-in began it");
         ++trials.missed;
         continue;
       }
+      // Gone means this handle names no window any more: a walk of the client's windows may
+      // miss one that is being brought to the top while it walks.
       desktop_.PostMessage(window, wm::kClose, 0, 0);
-      events_.SpinUntil([&] { return find() == 0; },
+      events_.SpinUntil([&] { return desktop_.GetWindowThreadProcessId(window, nullptr) == 0; },
                         events_.SteadyNow() + bench_bounds::kWindowGone);
       trials.Add(stimulus_, seen);  // by now the stand-in has long finished its change
     }

@@ -34,7 +34,7 @@ std::optional<RoomCosts> MeasureUnderWine(int entries, int documents) {
       events.SteadyNow() + bench_bounds::kStandInReady);
   if (!ready)
     return std::nullopt;
-  return MeasureRoomCosts(desktop, events, entries, MemberName(entries - 2), 300ms, nullptr);
+  return MeasureRoomCosts(desktop, events, entries, MemberName(entries - 2), 1s, nullptr);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 
 #include "bench/room_scene.h"
 #include "bench/win32/stand_in.h"
-#include "client/instant_message.h"
-#include "platform/win32/win32_desktop.h"
 #include "practice/client_model.h"
 
 namespace stormcrest::bench::win32 {
@@ -80,30 +78,54 @@ int Run(int argc, char** argv) {
                                                : SharedStimulus::Open(options.stimulus);
   if (!options.stimulus.empty() && !stimulus)
     return 4;
-  // The IM window comes as in the client: from the address typed into the keyword box.
-  stormcrest::win32::Win32Desktop desktop;
-
   std::mt19937 random(20240601);
   std::uniform_int_distribution<int> delayMs(kLeastDelayMs, kMostDelayMs);
   Pending pending;
+  // The windows are made through the stand-in's host in the stand-in's own order and classes,
+  // here rather than by the model, so that the moment a window became complete (every control
+  // the program's lookup asks for is there) can be marked. A WM_CLOSE destroys them as usual.
+  const auto openDocument = [&](std::string_view caption) {
+    return host.CreateChildWindow(model.MdiClientWindow(), practice::client_class::kChild, caption);
+  };
   const auto act = [&](const Pending& command) {
+    namespace classes = practice::client_class;
     if (stimulus)
       stimulus->Mark(command.trial);
     switch (command.command) {
-      case kOpenMemberWindow:
-        model.OpenMemberWindow(room, kStimulusMember);
+      case kOpenMemberWindow: {
+        const WindowHandle window = openDocument(kStimulusMember);
+        host.CreateChildWindow(window, classes::kStatic, kStimulusMember);
+        host.CreateChildWindow(window, classes::kGlyph, "");
+        host.CreateChildWindow(window, classes::kCheckbox, "Ignore Member");
+        host.CreateChildWindow(window, classes::kIcon, "Send Message");
+        host.CreateChildWindow(window, classes::kIcon, "Get Profile");
+        if (stimulus)
+          stimulus->MarkDone();
+        host.BringToTop(window);
         break;
-      case kOpenImWindow:
-        client::Keyword(desktop, std::string(client::kImAddress) + std::string(kStimulusMember));
+      }
+      case kOpenImWindow: {
+        const WindowHandle window = openDocument(practice::kImWindowCaption);
+        host.CreateChildWindow(window, classes::kStatic, "To:");
+        host.CreateChildWindow(window, classes::kEditField, kStimulusMember);
+        host.CreateChildWindow(window, classes::kRichText, "");
+        for (int number = 1; number <= practice::kImIconCount; ++number) {
+          host.CreateChildWindow(window, classes::kIcon, "");
+          // The send icon is the last control the IM flow looks for.
+          if (number == practice::kImSendIconNumber && stimulus)
+            stimulus->MarkDone();
+        }
+        host.BringToTop(window);
         break;
+      }
       case kSayLine:
         model.Say(room, kStimulusMember, TrialLine(command.trial));
+        if (stimulus)
+          stimulus->MarkDone();
         break;
       default:
         break;
     }
-    if (stimulus)
-      stimulus->MarkDone();
   };
 
   for (;;) {
