@@ -27,24 +27,32 @@ mkdir -p "$WINEPREFIX"
 (
   # Tests run in parallel: one of them makes the prefix, the others wait for it.
   flock 9
-  if [[ ! -f $WINEPREFIX/.stormcrest-ready ]]; then
+  if [[ ! -f $WINEPREFIX/.stormcrest-ready-3 ]]; then
     "$wine" wineboot --init >/dev/null 2>&1 || true
     "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    "${wine%64}server" -w 2>/dev/null || wineserver -w 2>/dev/null || true
-    touch "$WINEPREFIX/.stormcrest-ready"
+    # A crashed program ends at once: Wine's debugger, started for it, can hang without a display.
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /d false /f >/dev/null 2>&1
+    # The session that made the prefix started before the null driver was chosen: end it, so
+    # that the next one starts with that driver.
+    "${wine%64}server" -k 2>/dev/null || true
+    touch "$WINEPREFIX/.stormcrest-ready-3"
   fi
 ) 9>"$WINEPREFIX/.lock"
 
 # The program's output goes through files, not pipes: the first Windows program of a Wine session
 # starts Wine's own background processes, which inherit its output and outlive it, and a reader
-# of a pipe would wait for them. Windows programs end their lines with CR LF; the tools read LF.
+# of a pipe would wait for them. The files are followed as they grow, so that a program that
+# hangs still shows what it printed. Windows programs end their lines with CR LF; tools read LF.
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"' EXIT
+"$wine" "$@" >"$output" 2>"$errors" &
+program=$!
+tail -s 0.1 -n +1 -f --pid="$program" "$output" | tr -d '\r' &
+tail -s 0.1 -n +1 -f --pid="$program" "$errors" | tr -d '\r' >&2 &
 set +e
-"$wine" "$@" >"$output" 2>"$errors"
+wait "$program"
 status=$?
-set -e
-tr -d '\r' <"$output"
-tr -d '\r' <"$errors" >&2
+wait
 exit "$status"

@@ -1,5 +1,7 @@
 #include "platform/win32/win32_toolkit.h"
 
+#include <richedit.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -18,6 +20,8 @@ namespace {
 // Forms and their picture boxes share one class and one window procedure.
 constexpr char kFormClass[] = "StormcrestForm";
 constexpr wchar_t kLabelClass[] = L"StormcrestLabel";
+// The rich edit control of riched20.dll, which the toolkit loads.
+constexpr wchar_t kTextBoxClass[] = L"RichEdit20W";
 // Timers of a form are window timers of its window, numbered from here.
 constexpr UINT_PTR kFirstTimerId = 1000;
 // A form's font when its design gives none.
@@ -448,10 +452,28 @@ HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
     case ControlKind::kLabel:
       return CreateWindowExW(0, kLabelClass, caption.c_str(), WS_CHILD | visible, left, top, width,
                              height, parent, id, ThisModule(), this);
-    case ControlKind::kTextBox:
-      return CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", caption.c_str(),
-                             WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | visible, left, top,
-                             width, height, parent, id, ThisModule(), nullptr);
+    case ControlKind::kTextBox: {
+      // A rich edit box, not the system's plain edit control: Wine's plain edit control crashes
+      // shaping a text that begins with the decoration characters, and users type them.
+      const HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, kTextBoxClass, caption.c_str(),
+                                       WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | visible,
+                                       left, top, width, height, parent, id, ThisModule(), nullptr);
+      if (box != nullptr) {
+        // It asks its parent for no colours: it is told them.
+        if (design.backColor) {
+          SendMessageW(box, EM_SETBKGNDCOLOR, 0,
+                       static_cast<LPARAM>(ToColorRef(*design.backColor)));
+        }
+        if (design.foreColor) {
+          CHARFORMAT2W format{};
+          format.cbSize = sizeof(format);
+          format.dwMask = CFM_COLOR;
+          format.crTextColor = ToColorRef(*design.foreColor);
+          SendMessageW(box, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+        }
+      }
+      return box;
+    }
     case ControlKind::kListBox:
       return CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                              WS_CHILD | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | visible,
@@ -733,11 +755,20 @@ void Win32Form::RunHandlerNow(std::string_view control, FormEvent event) {
 // ---------------------------------------------------------------------------------------------
 // The toolkit
 
-Win32Toolkit::Win32Toolkit(Win32EventLoop& events) : events_(events), dpi_(ScreenDpi()) {
+Win32Toolkit::Win32Toolkit(Win32EventLoop& events)
+    : events_(events), dpi_(ScreenDpi()), richEdit_(LoadLibraryW(L"riched20.dll")) {
   RegisterClasses();
 }
 
-Win32Toolkit::~Win32Toolkit() = default;
+Win32Toolkit::~Win32Toolkit() {
+  // The windows go before the library that draws their text boxes.
+  for (const auto& weak : forms_) {
+    if (const auto form = weak.lock())
+      form->Close();
+  }
+  if (richEdit_ != nullptr)
+    FreeLibrary(richEdit_);
+}
 
 std::shared_ptr<Form> Win32Toolkit::LoadForm(const FormSpec& spec) {
   auto form = std::make_shared<Win32Form>(events_, dpi_, spec);

@@ -1,8 +1,8 @@
 #pragma once
 // The Toolkit over real windows: borderless pop-ups of our own classes, labels we paint
-// ourselves (so that a transparent one shows exactly what lies under it), and the system's edit,
-// list box and button controls. Events of the windows are handed to the event loop as tasks, so
-// that handlers never run inside the system's frames or inside a message another program sent.
+// ourselves (so that a transparent one shows exactly what lies under it), and the system's rich
+// edit, list box and button controls. Events of the windows are handed to the event loop as tasks,
+// so that handlers never run inside the system's frames or inside a message another program sent.
 #include "platform/win32/windows_api.h"
 
 #include <memory>
@@ -28,6 +28,7 @@ Dpi ScreenDpi();
 class Win32Toolkit : public Toolkit {
  public:
   explicit Win32Toolkit(Win32EventLoop& events);
+  // Closes the forms it loaded that are still open.
   ~Win32Toolkit() override;
   Win32Toolkit(const Win32Toolkit&) = delete;
   Win32Toolkit& operator=(const Win32Toolkit&) = delete;
@@ -42,6 +43,7 @@ class Win32Toolkit : public Toolkit {
  private:
   Win32EventLoop& events_;
   Dpi dpi_;
+  HMODULE richEdit_ = nullptr;  // the text boxes' control
   std::vector<std::weak_ptr<Win32Form>> forms_;
 };
 

@@ -159,14 +159,25 @@ TEST_F(Toolkit, ControlsKeepTheirTextListsAndVisibility) {
   // The program's own boxes are Unicode: a user's words survive whatever the code page holds.
   form->SetText("Text1", "lunch ā ˜");
   EXPECT_EQ(form->Text("Text1"), "lunch ā ˜");
+  // Texts that begin with the decoration characters (Wine's plain edit control fails on them).
+  const std::string decorated = "¯¨˜  '*·~-.¸·²°˜ lunch";
+  for (const char* box : {"Text1", "Text9"}) {
+    form->SetText(box, decorated);
+    EXPECT_EQ(form->Text(box), decorated) << box;
+  }
+  form->SetText("Label1", decorated);
+  form->Show();
+  UpdateWindow(ToHwnd(form->Handle()));
+  EXPECT_EQ(form->Text("Label1"), decorated);
   form->SetControlVisible("Command1", false);
   EXPECT_FALSE(form->ControlVisible("Command1"));
 
   form->ListAdd("List1", "zed");
-  form->ListAdd("List1", "Bobby");
+  form->ListAdd("List1", "˜Bobby");
   form->ListAdd("List1", "jimbob");
   ASSERT_EQ(form->ListCount("List1"), 3);  // in the order added, not sorted
   EXPECT_EQ(form->ListItem("List1", 0), "zed");
+  EXPECT_EQ(form->ListItem("List1", 1), "˜Bobby");
   EXPECT_EQ(form->ListItem("List1", 2), "jimbob");
   EXPECT_EQ(form->ListItem("List1", 3), "");
   EXPECT_EQ(form->ListItem("List1", -1), "");
