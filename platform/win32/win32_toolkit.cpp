@@ -483,8 +483,8 @@ HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
                              WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | visible, left, top, width,
                              height, parent, id, ThisModule(), nullptr);
     case ControlKind::kPictureBox: {
-      const std::string name = Utf8ToAnsi(design.name);
-      return CreateWindowExA(0, kFormClass, name.c_str(),
+      const std::string ansiCaption = Utf8ToAnsi(design.caption);
+      return CreateWindowExA(0, kFormClass, ansiCaption.c_str(),
                              WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | visible, left, top,
                              width, height, parent, id, ThisModule(), this);
     }
