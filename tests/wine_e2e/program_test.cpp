@@ -1,0 +1,91 @@
+// stormcrest.exe against practice-client.exe under Wine: what a person sees in the room from the
+// start to the "X", with each command's lines exactly as the client received them.
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/wine_e2e/session.h"
+
+namespace stormcrest::e2e {
+namespace {
+
+constexpr std::string_view kGreeting =
+    "Welcome to Stormcrest² the xer is always on so if u know how to use a xer in a c-com thats "
+    "how you use mine ";
+
+std::string TextOf(HWND window) {
+  std::array<char, 512> text{};
+  const int length = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  return win32::AnsiToUtf8(std::string_view(text.data(), static_cast<std::size_t>(length)));
+}
+
+TEST_F(WineSession, GreetsThenAnnouncesTheLoadAndTheXAnnouncesTheUnloadAndEnds) {
+  ClientRun& client = StartClient(true);
+  ASSERT_NO_FATAL_FAILURE(FindProgram(client));
+  const HWND box = WaitForGreeting();
+  ASSERT_NE(box, nullptr);
+  // An OK button and the greeting, no icon; nothing else shows or is said until it goes.
+  const HWND button = FindWindowExA(box, nullptr, "Button", nullptr);
+  EXPECT_EQ(TextOf(button), "OK");
+  EXPECT_EQ(FindWindowExA(box, button, "Button", nullptr), nullptr);
+  std::vector<std::string> statics;
+  for (HWND child = FindWindowExA(box, nullptr, "Static", nullptr); child != nullptr;
+       child = FindWindowExA(box, child, "Static", nullptr)) {
+    if (!TextOf(child).empty())
+      statics.push_back(TextOf(child));
+  }
+  EXPECT_EQ(statics, std::vector<std::string>{std::string(kGreeting)});
+  EXPECT_FALSE(Shown("Form3"));
+  EXPECT_EQ(LogEntries(client), RoomSetUp());
+
+  ASSERT_TRUE(windows_.PressOk());
+  Expect(client, LoadLines());
+  EXPECT_TRUE(Shown("Form3"));
+  EXPECT_EQ(FindWindowA("#32770", "Stormcrest"), nullptr);
+
+  ASSERT_TRUE(windows_.Click("Form3", "Label3"));
+  Expect(client, UnloadLines() + Entries{"* program ended"});
+  EXPECT_EQ(program_->WaitForExit(kProcessExits), 0u);
+  CloseClient(client, {"* input: ", "* ignored: "});
+}
+
+TEST_F(WineSession, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
+  ClientRun& client = StartProgramBesideClient();
+  // The room lists Bobby, jimbob and Rob beside the user Bob22: "bob" matches the first two.
+  UserSays(".x bob");
+  Expect(client, Entries{Said(".x bob")} + XedMember("Bobby") + XedMember("jimbob"));
+  UserSays(".unx bob");
+  Expect(client, Entries{Said(".unx bob")} + UnxedMember("Bobby") + UnxedMember("jimbob"));
+  // Rob was never touched, and nothing more was said.
+  CloseClient(client, {"* program still running at the end: stopped", "* input: ", "* ignored: "});
+}
+
+TEST_F(WineSession, ImsOffSendsTheImOffMessageAndSaysSo) {
+  ClientRun& client = StartProgramBesideClient();
+  UserSays(".imsoff");
+  Expect(client, ImsOff());
+  CloseClient(client, {"* program still running at the end: stopped", "* input: ", "* ignored: "});
+}
+
+TEST_F(WineSession, SendLinkSaysTheTypedLinkOnceAndTheXBringsTheMainWindowBack) {
+  ClientRun& client = StartProgramBesideClient();
+  ASSERT_TRUE(windows_.Click("Form3", "Label1"));
+  ASSERT_TRUE(WaitUntil([&] { return windows_.Choose("Link sender"); }, kProgramReacts))
+      << "the Options menu never opened";
+  ASSERT_TRUE(WaitUntil([&] { return Shown("Form1") && !Shown("Form3"); }, kProgramReacts));
+
+  // Sent as typed, unescaped; the accent travels through the ANSI code page both ways.
+  ASSERT_TRUE(windows_.Type("Form1", "Text1", "Café \"menu\""));
+  ASSERT_TRUE(windows_.Type("Form1", "Text2", "stormcrest.example/menu?day=1&meal=<2>"));
+  ASSERT_TRUE(windows_.Click("Form1", "Command4"));
+  Expect(client,
+         {Said("< a href= \"http://stormcrest.example/menu?day=1&meal=<2>>Café \"menu\"</a>")});
+
+  ASSERT_TRUE(windows_.Click("Form1", "Label7"));
+  EXPECT_TRUE(WaitUntil([&] { return !Shown("Form1") && Shown("Form3"); }, kProgramReacts));
+  CloseClient(client, {"* program still running at the end: stopped", "* input: ", "* ignored: "});
+}
+
+}  // namespace
+}  // namespace stormcrest::e2e
