@@ -199,9 +199,32 @@ struct Win32Form::State {
     }
   }
 
+  // Labels lie under every control that is a window of its own, as if drawn on the form: where
+  // a text box or a button overlaps a label, the label leaves that part to it.
+  void ExcludeWindowedSiblings(HWND label, HDC dc) {
+    RECT own{};
+    GetWindowRect(label, &own);
+    for (HWND sibling = GetWindow(GetParent(label), GW_CHILD); sibling != nullptr;
+         sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+      const Control* control = FindByWindow(sibling);
+      if (sibling == label || IsWindowVisible(sibling) == 0 ||
+          (control != nullptr && control->spec.kind == ControlKind::kLabel)) {
+        continue;
+      }
+      RECT other{};
+      RECT overlap{};
+      GetWindowRect(sibling, &other);
+      if (IntersectRect(&overlap, &own, &other) == 0)
+        continue;
+      MapWindowPoints(nullptr, label, reinterpret_cast<POINT*>(&overlap), 2);
+      ExcludeClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
+    }
+  }
+
   void PaintLabel(Control& label, HDC dc) {
     RECT area{};
     GetClientRect(label.window, &area);
+    ExcludeWindowedSiblings(label.window, dc);
     if (label.spec.transparent) {
       const HWND parent = GetParent(label.window);
       POINT origin{0, 0};
@@ -376,6 +399,10 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           state->Raise(timer->spec.name, FormEvent::kTimer);
         return 0;
       }
+      break;
+    case WM_EXITSIZEMOVE:
+      // A press that started a drag ends with the drag, not with a click.
+      state->pressed = false;
       break;
     case WM_CLOSE:
       // The program closes its windows itself, without this message: this one comes from the
