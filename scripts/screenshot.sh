@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the program's three windows (main, Idler, Link sender) as Wine draws
+# them on a virtual X display. The program shows one of them at a time (opening the Idler or the
+# Link sender hides the main window), so each is taken when it shows and the three are put side
+# by side.
+#
+# practice-client.exe starts stormcrest.exe and plays a script that presses OK, opens each window
+# and types a little into it; after each step the script has "Bobby" say a marker line, and the
+# shot is taken when the marker shows in the client's log. The Wine prefix is one of its own,
+# with the real X11 driver (the tests' prefix draws nothing).
+#
+# Usage: scripts/screenshot.sh [OUTPUT.png]   (STORMCREST_BUILD: the x86_64 build to use)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${STORMCREST_BUILD:-build/win64}
+
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=$(command -v wine64)
+export WINEPREFIX=$root/$build/wine-prefix-x11 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Windows-1252 as the ANSI code page, as in the tests.
+export LC_ALL=C.UTF-8
+
+windows_path() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
+
+# WIDTHxHEIGHT+X+Y of the program's window that shows now (the program captions all three alike).
+visible_program_window() {
+  local id info
+  for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Stormcrest²".*/\1/p'); do
+    info=$(xwininfo -id "$id")
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    printf '%sx%s+%s+%s\n' "$(sed -n 's/^ *Width: *//p' <<<"$info")" \
+      "$(sed -n 's/^ *Height: *//p' <<<"$info")" \
+      "$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" \
+      "$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+    return
+  done
+}
+
+# On the virtual display: makes the prefix on first use, starts the client and the program, and
+# cuts each window out of the screen as its marker comes.
+shoot() {
+  local work=$1
+  if [[ ! -f $WINEPREFIX/.stormcrest-ready ]]; then
+    mkdir -p "$WINEPREFIX"
+    "$wine" wineboot --init >/dev/null 2>&1 || true
+    "${wine%64}server" -w
+    touch "$WINEPREFIX/.stormcrest-ready"
+  fi
+  "$wine" "$(windows_path "$root/$build/practice/practice-client.exe")" \
+    --program "$(windows_path "$root/$build/app/main/stormcrest.exe")" \
+    --script "$(windows_path "$work/script.txt")" --log "$(windows_path "$work/client.log")" \
+    --quit-after 60 >"$work/client.out" 2>&1 &
+  local client=$! form tries geometry
+  for form in Form3 Form2 Form1; do
+    tries=0
+    until grep -q "Bobby: shot $form\$" "$work/client.log" 2>/dev/null; do
+      if ((++tries > 300)); then
+        echo "no $form within a minute; the client's log:" >&2
+        cat "$work/client.log" >&2 || true
+        return 1
+      fi
+      sleep 0.2
+    done
+    geometry=$(visible_program_window)
+    if [[ -z $geometry ]]; then
+      echo "$form: no window of the program shows" >&2
+      return 1
+    fi
+    import -window root -crop "$geometry" +repage "$work/$form.png"
+    echo "$form: $geometry" >&2
+  done
+  wait "$client" || true
+  "${wine%64}server" -w || true
+}
+
+if [[ ${1:-} == --on-display ]]; then
+  shoot "$2"
+  exit
+fi
+
+output=${1:-docs/screenshot.png}
+[[ $output == /* ]] || output=$root/$output
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+bash scripts/install-deps.sh >&2
+# Arial's metrics for the windows' Arial labels (Wine asks fontconfig for a face it lacks).
+if ! dpkg-query -W -f='${Status}' fonts-liberation2 2>/dev/null | grep -q "ok installed"; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends fonts-liberation2
+fi
+if [[ $build == build/win64 ]]; then
+  configure=(cmake --preset win64)
+else
+  configure=(cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=MinSizeRel)
+fi
+if ! { "${configure[@]}" && cmake --build "$build" -j2 --target stormcrest practice-client; } \
+  >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  exit 1
+fi
+
+cat >"$work/script.txt" <<'EOF'
+1 ok
+5 say Bobby shot Form3
+7 click Form3.Label1
+8 choose Idler
+9 type Form2.Text1 lunch
+10 say Bobby shot Form2
+13 click Form2.Label3
+17 click Form3.Label1
+18 choose Link sender
+19 type Form1.Text1 Stormcrest home
+19.5 type Form1.Text2 stormcrest.example/
+21 say Bobby shot Form1
+24 end
+EOF
+
+STORMCREST_BUILD=$build xvfb-run -a -s "-screen 0 640x480x24" \
+  bash "$root/scripts/screenshot.sh" --on-display "$work"
+
+mkdir -p "$(dirname "$output")"
+montage "$work/Form3.png" "$work/Form2.png" "$work/Form1.png" -tile 3x1 -geometry +12+12 \
+  -background '#d4d0c8' -strip -define png:compression-level=9 "$output"
+echo "$output: $(identify -format '%wx%h' "$output"), $(stat -c %s "$output") bytes"
