@@ -24,23 +24,6 @@ bool IsMemberWindow(Desktop& desktop, WindowHandle candidate) {
   return checkbox != 0 && label != 0 && glyph != 0 && firstIcon != 0 && secondIcon != 0;
 }
 
-// Posts WM_CLOSE to the member window on every way out, an ending program included.
-class MemberWindowCloser {
- public:
-  explicit MemberWindowCloser(Desktop& desktop) : desktop_(desktop) {}
-  MemberWindowCloser(const MemberWindowCloser&) = delete;
-  MemberWindowCloser& operator=(const MemberWindowCloser&) = delete;
-  ~MemberWindowCloser() {
-    if (window_ != 0)
-      desktop_.PostMessage(window_, wm::kClose, 0, 0);
-  }
-  void Watch(WindowHandle window) { window_ = window; }
-
- private:
-  Desktop& desktop_;
-  WindowHandle window_ = 0;
-};
-
 // Every member window open now, topmost first.
 std::vector<WindowHandle> OpenMemberWindows(Desktop& desktop) {
   std::vector<WindowHandle> open;
@@ -102,7 +85,7 @@ IgnoreResult IgnoreByIndex(Desktop& desktop, EventLoop& events, std::int32_t ind
   desktop.PostMessage(list, wm::kLButtonDblClk, 0, 0);
 
   WindowHandle member = 0;
-  MemberWindowCloser closer(desktop);
+  CloseOnExit closer(desktop);
   events.SpinUntil(
       [&] {
         for (const WindowHandle window : OpenMemberWindows(desktop)) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/messages.h"
 #include "platform/text.h"
 
 namespace stormcrest::client {
@@ -85,6 +86,11 @@ std::string WindowText(Desktop& desktop, WindowHandle window) {
   if (characters < wanted)
     copied.append(wanted - characters, '\0');
   return copied;
+}
+
+CloseOnExit::~CloseOnExit() {
+  if (window_ != 0)
+    desktop_.PostMessage(window_, wm::kClose, 0, 0);
 }
 
 }  // namespace stormcrest::client

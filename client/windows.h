@@ -38,6 +38,21 @@ WindowHandle FindChild(Desktop& desktop, WindowHandle parent, std::string_view c
 // `matches` holds, or 0.
 WindowHandle FindDocumentWindow(Desktop& desktop, const std::function<bool(WindowHandle)>& matches);
 
+// Posts WM_CLOSE to the watched client window when it goes out of scope, on every way out of
+// an operation, the program's end included. Watching 0 closes nothing.
+class CloseOnExit {
+ public:
+  explicit CloseOnExit(Desktop& desktop) : desktop_(desktop) {}
+  CloseOnExit(const CloseOnExit&) = delete;
+  CloseOnExit& operator=(const CloseOnExit&) = delete;
+  ~CloseOnExit();
+  void Watch(WindowHandle window) { window_ = window; }
+
+ private:
+  Desktop& desktop_;
+  WindowHandle window_ = 0;
+};
+
 // The frame's first "MDIClient" (0 when there is no client).
 WindowHandle FindMdiClient(Desktop& desktop);
 // The client's chat room window; 0 when none is open.
