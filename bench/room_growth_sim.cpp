@@ -4,9 +4,11 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/room_costs.h"
 #include "bench/room_scene.h"
+#include "client/room.h"
 #include "platform/sim/sim_desktop.h"
 #include "practice/sim_client.h"
 
@@ -15,35 +17,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-RoomCosts MeasureOnSimulatedDesktop(int entries, int documents) {
+std::optional<std::vector<RoomCosts>> MeasureOnSimulatedDesktop(int documents) {
   sim::VirtualClock clock{10 * 3600.0};
   sim::SimDesktop desktop{clock};
   sim::SimEventLoop events{clock};
   practice::SimClient client{desktop, clock};
   practice::ClientModel& model = client.model();
-  SetUpRoom(
-      model,
-      [&](const std::string& caption) {
-        const WindowHandle window = desktop.CreateWindow(client.process(), model.MdiClientWindow(),
-                                                         practice::client_class::kChild, caption);
-        desktop.BringToTop(window);
+  RoomScene scene(model, desktop,
+                  {[&](const std::string& caption) {
+                     return desktop.CreateWindow(client.process(), model.MdiClientWindow(),
+                                                 practice::client_class::kChild, caption);
+                   },
+                   [&](WindowHandle window) { desktop.BringToTop(window); }},
+                  std::vector<int>(std::begin(kRoomSizes), std::end(kRoomSizes)), documents);
+  return MeasureInTurns(
+      desktop, events,
+      [&](std::size_t index) {
+        scene.Show(index);
+        return client::RoomCount(desktop) == kRoomSizes[index];
       },
-      entries, documents);
-  // The desktop's message log is for tests; left to grow over the runs it would be measured too.
-  return MeasureRoomCosts(desktop, events, entries, MemberName(entries - 2), 300ms,
-                          [&desktop] { desktop.ClearMessageLog(); });
-}
-
-int Run() {
-  ReportRoomGrowth("sim", [](int entries, int documents) {
-    return std::optional<RoomCosts>(MeasureOnSimulatedDesktop(entries, documents));
-  });
-  return 0;
+      1s, {},
+      // The desktop's message log is for tests; left to grow over the runs it would be measured.
+      [&desktop] { desktop.ClearMessageLog(); });
 }
 
 }  // namespace
 }  // namespace stormcrest::bench
 
 int main() {
-  return stormcrest::bench::Run();
+  stormcrest::bench::ReportRoomGrowth("sim", "µs", stormcrest::bench::MeasureOnSimulatedDesktop);
+  return 0;
 }

@@ -1,5 +1,8 @@
 #include "bench/room_scene.h"
 
+#include <optional>
+#include <utility>
+
 namespace stormcrest::bench {
 
 std::string MemberName(int index) {
@@ -7,16 +10,33 @@ std::string MemberName(int index) {
   return "Member" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
 }
 
-practice::RoomId SetUpRoom(practice::ClientModel& model, const OpenDocumentOnTop& openDocument,
-                           int entries, int documents) {
-  model.SignOn(kUserName);
-  // Each new window is brought above the ones before it, which leaves Welcome at the bottom.
+RoomScene::RoomScene(practice::ClientModel& model, Desktop& desktop, SceneHost host,
+                     const std::vector<int>& sizes, int documents)
+    : model_(model), host_(std::move(host)) {
+  model_.SignOn(kUserName);
+  welcome_ = desktop.FindWindowEx(model_.MdiClientWindow(), 0, practice::client_class::kChild,
+                                  "Welcome, " + std::string(kUserName) + "!");
   for (int i = 1; i < documents; ++i)
-    openDocument("Mail " + std::to_string(i));
-  const practice::RoomId room = model.OpenRoom("Lobby");
-  for (int i = 0; i + 1 < entries; ++i)
-    model.Join(room, MemberName(i));
-  return room;
+    documents_.push_back(host_.openDocument("Mail " + std::to_string(i)));
+  for (const int size : sizes) {
+    const practice::RoomId room = model_.OpenRoom("Lobby " + std::to_string(size));
+    for (int i = 0; i + 1 < size; ++i)
+      model_.Join(room, MemberName(i));
+    rooms_.push_back(room);
+  }
+}
+
+void RoomScene::Show(std::size_t index) {
+  // Each window brought to the top goes above the ones before it: the last brought is on top.
+  for (std::size_t i = 0; i < rooms_.size(); ++i) {
+    if (i != index)
+      host_.bringToTop(model_.RoomWindow(rooms_[i]));
+  }
+  host_.bringToTop(welcome_);
+  for (const WindowHandle document : documents_)
+    host_.bringToTop(document);
+  if (index < rooms_.size())
+    host_.bringToTop(model_.RoomWindow(rooms_[index]));
 }
 
 }  // namespace stormcrest::bench

@@ -1,9 +1,14 @@
 #pragma once
-// The room the growth benchmarks work on, built through the stand-in client's model so that the
-// simulated and the Win32 host hold the same windows and records.
+// The rooms the growth benchmarks work on, built through the stand-in client's model so that the
+// simulated and the Win32 host hold the same windows and records: one room per size, all open at
+// once, so that runs on every size can take turns.
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/desktop.h"
 #include "practice/client_model.h"
 
 namespace stormcrest::bench {
@@ -13,14 +18,32 @@ inline constexpr std::string_view kUserName = "Bob22";
 // The name of member `index` (0 is the first one to join).
 std::string MemberName(int index);
 
-// Makes a document window of the client's (a plain "AOL Child" with that caption) on top of
-// the others.
-using OpenDocumentOnTop = std::function<void(const std::string& caption)>;
+// What the scene needs of the host beside the model: a plain document window of the client's
+// ("AOL Child" with that caption), and moving a window to the top of its siblings.
+struct SceneHost {
+  std::function<WindowHandle(const std::string& caption)> openDocument;
+  std::function<void(WindowHandle)> bringToTop;
+};
 
-// Signs on, opens `documents` document windows besides the room (the Welcome window last in Z
-// order, so that the per-entry look for the user's name crosses all of them), and opens the room
-// on top with `entries` list entries, the user's own first.
-practice::RoomId SetUpRoom(practice::ClientModel& model, const OpenDocumentOnTop& openDocument,
-                           int entries, int documents);
+class RoomScene {
+ public:
+  // Signs on, opens `documents - 1` plain document windows and a room per size, each with that
+  // many list entries (the user's own first, then MemberName(0), MemberName(1)...). `desktop`
+  // finds the Welcome window.
+  RoomScene(practice::ClientModel& model, Desktop& desktop, SceneHost host,
+            const std::vector<int>& sizes, int documents);
+
+  // Makes room `index` the client's chat room: on top, then the plain document windows, then
+  // Welcome, then the other rooms. The per-entry look for the user's name crosses exactly
+  // `documents` windows besides the room.
+  void Show(std::size_t index);
+
+ private:
+  practice::ClientModel& model_;
+  SceneHost host_;
+  WindowHandle welcome_ = 0;
+  std::vector<WindowHandle> documents_;
+  std::vector<practice::RoomId> rooms_;
+};
 
 }  // namespace stormcrest::bench

@@ -38,7 +38,9 @@ row() {
 }
 
 has_target() {
-  cmake --build "$1" --target help 2>/dev/null | grep -q "^\.\.\. $2\$"
+  local targets
+  targets=$(cmake --build "$1" --target help 2>/dev/null) || return 1
+  grep -qx "\.\.\. $2" <<<"$targets"
 }
 
 # --- Builds ---------------------------------------------------------------------------------

@@ -242,8 +242,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "bench_latency: no shared memory\n");
     return 1;
   }
-  StandInProcess standIn("--entries " + std::to_string(kRoomEntries) +
-                         " --documents 1 --stimulus " + name);
+  StandInProcess standIn("--rooms " + std::to_string(kRoomEntries) + " --documents 1 --stimulus " +
+                         name);
   if (!standIn.Started()) {
     std::fprintf(stderr, "bench_latency: bench_stand_in.exe did not start\n");
     return 1;

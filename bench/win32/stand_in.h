@@ -15,6 +15,8 @@ namespace stormcrest::bench::win32 {
 inline constexpr UINT kOpenMemberWindow = WM_APP + 10;
 inline constexpr UINT kOpenImWindow = WM_APP + 11;
 inline constexpr UINT kSayLine = WM_APP + 12;
+// Carried out at once, not after a delay: makes room number wParam the chat room (RoomScene).
+inline constexpr UINT kShowRoom = WM_APP + 13;
 
 // Who the stand-in's commands are about: a member of its room.
 inline constexpr std::string_view kStimulusMember = "Member0003";

@@ -2,7 +2,8 @@
 // benchmarks, acting on their commands (stand_in.h). Each command is carried out after a
 // random delay, so that it falls at any moment of the benchmark's own polling; meanwhile, and
 // always, the client answers its messages as usual.
-//   bench_stand_in.exe --entries N --documents M [--stimulus NAME]
+//   bench_stand_in.exe --rooms N[,N...] --documents M [--stimulus NAME]
+// The first room is the chat room at the start.
 // First: the host's header takes back the Win32 macros that would rename the model's members.
 #include "practice/win32/client_host.h"
 
@@ -13,9 +14,11 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/room_scene.h"
 #include "bench/win32/stand_in.h"
+#include "platform/win32/win32_desktop.h"
 #include "practice/client_model.h"
 
 namespace stormcrest::bench::win32 {
@@ -27,16 +30,30 @@ constexpr int kLeastDelayMs = 5;
 constexpr int kMostDelayMs = 85;
 
 struct Options {
-  int entries = 23;
+  std::vector<int> rooms = {23};
   int documents = 1;
   std::string stimulus;
 };
 
+std::vector<int> SizesFrom(const char* list) {
+  std::vector<int> sizes;
+  for (const char* at = list; *at != '\0';) {
+    char* end = nullptr;
+    const long size = std::strtol(at, &end, 10);
+    if (end == at)
+      break;
+    if (size > 0 && size <= 10000)
+      sizes.push_back(static_cast<int>(size));
+    at = *end == ',' ? end + 1 : end;
+  }
+  return sizes;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--entries") == 0)
-      options.entries = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--rooms") == 0)
+      options.rooms = SizesFrom(argv[i + 1]);
     else if (std::strcmp(argv[i], "--documents") == 0)
       options.documents = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--stimulus") == 0)
@@ -66,13 +83,19 @@ int Run(int argc, char** argv) {
   practice::ClientModel model(host);
   host.Attach(&model);
   host.onFrameClose = [] { PostQuitMessage(0); };
-  const practice::RoomId room = SetUpRoom(
-      model,
-      [&](const std::string& caption) {
-        host.BringToTop(host.CreateChildWindow(model.MdiClientWindow(),
-                                               practice::client_class::kChild, caption));
-      },
-      options.entries, options.documents);
+  if (options.rooms.empty())
+    return 2;
+  stormcrest::win32::Win32Desktop desktop;
+  RoomScene scene(model, desktop,
+                  {[&](const std::string& caption) {
+                     return host.CreateChildWindow(model.MdiClientWindow(),
+                                                   practice::client_class::kChild, caption);
+                   },
+                   [&](WindowHandle window) { host.BringToTop(window); }},
+                  options.rooms, options.documents);
+  scene.Show(0);
+  // The first room: the one lines are said in.
+  const practice::RoomId room = model.Rooms().front();
   std::optional<SharedStimulus> stimulus = options.stimulus.empty()
                                                ? std::optional<SharedStimulus>()
                                                : SharedStimulus::Open(options.stimulus);
@@ -133,6 +156,10 @@ int Run(int argc, char** argv) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
       if (message.message == WM_QUIT)
         return 0;
+      if (message.hwnd == nullptr && message.message == kShowRoom) {
+        scene.Show(static_cast<std::size_t>(message.wParam));
+        continue;
+      }
       if (IsCommand(message)) {
         const double delay = delayMs(random);
         pending = Pending{message.message, static_cast<std::uint64_t>(message.wParam),
