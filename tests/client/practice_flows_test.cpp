@@ -156,6 +156,13 @@ TEST(PracticeClient, InstantMessageFaultsEndAtTheirBounds) {
               0u);
     EXPECT_TRUE(p.model.ImsOffFrom().empty());
   }
+  {
+    // The client quits while the message is on its way: its IM window goes with it.
+    Practice p;
+    p.model.faults().imWindowNeverCloses = true;
+    p.clock.ScheduleAfter(2s, [&] { p.client.Quit(); });
+    EXPECT_EQ(SendInstantMessage(p.desktop, p.events, "$im_off", " lol"), ImResult::kClientGone);
+  }
 }
 
 TEST(PracticeClient, ScannerReportsTheRoomsNewLines) {
