@@ -24,9 +24,7 @@ void Pause(EventLoop& events, int seconds) {
   const std::chrono::duration<double> pastStart{timeOfDay - RoundHalfEven(timeOfDay)};
   const Instant start = now - std::chrono::round<Instant>(pastStart);
   const Instant deadline = start + std::chrono::seconds{seconds};
-  const auto due = [&events, deadline] { return events.SteadyNow() >= deadline; };
-  while (!due())
-    events.SpinUntil(due, deadline);
+  events.WaitUntil(deadline);
 }
 
 void FormDrag(Desktop& desktop, const Form& form) {

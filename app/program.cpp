@@ -111,8 +111,8 @@ void Program::Start() {
   State& state = *state_;
   if (state.main)
     return;
-  state.main = state.toolkit.LoadForm(Form3Spec());
-  state.menuHolder = state.toolkit.LoadForm(Form4Spec());
+  state.main = state.toolkit.LoadForm(Form3Design());
+  state.menuHolder = state.toolkit.LoadForm(Form4Design());
   state.WireHandlers();
   state.Load();
 }

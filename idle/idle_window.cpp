@@ -112,7 +112,7 @@ std::function<void()> Handler(const std::shared_ptr<Form>& window,
 
 std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
                                      std::function<void()> showMainWindow) {
-  std::shared_ptr<Form> window = toolkit.LoadForm(app::Form2Spec());
+  std::shared_ptr<Form> window = toolkit.LoadForm(app::Form2Design());
   auto announcer = std::make_shared<Announcer>(desktop, events, std::move(showMainWindow));
   window->On("Command1", FormEvent::kClick,
              Handler(window, announcer, [](Announcer& a, Form& w) { a.Start(w); }));

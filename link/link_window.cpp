@@ -79,7 +79,7 @@ std::function<void()> Handler(const std::shared_ptr<Form>& window,
 
 std::shared_ptr<Form> LoadLinkWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
                                      std::function<void()> showMainWindow) {
-  std::shared_ptr<Form> window = toolkit.LoadForm(app::Form1Spec());
+  std::shared_ptr<Form> window = toolkit.LoadForm(app::Form1Design());
   auto sender = std::make_shared<LinkSender>(desktop, events, std::move(showMainWindow));
   window->On(kAutoSend, FormEvent::kClick,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.AutoSend(w); }));

@@ -34,6 +34,13 @@ class EventLoop {
   // Throws ProgramEnded when the program is ending.
   virtual bool SpinUntil(const std::function<bool()>& goal, Instant deadline) = 0;
 
+  // Processes events until the deadline, sleeping between them. A wait on time alone: unlike a
+  // goal that watches another program's windows, it needs no looking again meanwhile.
+  virtual void WaitUntil(Instant deadline) {
+    while (SteadyNow() < deadline)
+      SpinUntil([this, deadline] { return SteadyNow() >= deadline; }, deadline);
+  }
+
   virtual Instant SteadyNow() = 0;
   // Seconds since local midnight, with the fraction.
   virtual double TimeOfDay() = 0;

@@ -36,38 +36,38 @@ struct Font {
 };
 
 // Places and sizes are in twips (1/1440 inch; 15 twips a pixel at 96 DPI).
-struct ControlSpec {
+struct ControlDesign {
   std::string name;
   ControlKind kind = ControlKind::kLabel;
   int left = 0;
   int top = 0;
   int width = 0;
   int height = 0;
-  std::string caption;  // a label's or button's caption, a text box's initial text
-  std::optional<Font> font;  // nullopt: the form's font
+  std::string caption;           // a label's or button's caption, a text box's initial text
+  std::optional<Font> font;      // nullopt: the form's font
   std::optional<Rgb> backColor;  // nullopt: the system's default for the kind
   std::optional<Rgb> foreColor;  // nullopt: the default text colour
-  bool transparent = false;  // a label drawn without its own background
+  bool transparent = false;      // a label drawn without its own background
   TextAlignment alignment = TextAlignment::kLeft;
   CursorShape cursor = CursorShape::kDefault;
   bool visible = true;
-  std::string container;  // "" for the form; else the name of the picture box it sits in
-  int timerIntervalMs = 0;  // timers only
+  std::string container;      // "" for the form; else the name of the picture box it sits in
+  int timerIntervalMs = 0;    // timers only
   bool timerEnabled = false;  // timers only
 };
 
-struct MenuItemSpec {
+struct MenuItemDesign {
   std::string name;
   std::string caption;
 };
 
-struct MenuSpec {
+struct MenuDesign {
   std::string name;
   std::string caption;
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuItemDesign> items;
 };
 
-struct FormSpec {
+struct FormDesign {
   std::string name;
   std::string caption;
   int left = 0;
@@ -80,21 +80,21 @@ struct FormSpec {
   CursorShape cursor = CursorShape::kDefault;
   bool backgroundPicture = false;  // the 250 x 250 picture drawn from the top-left
   bool icon = false;
-  std::vector<ControlSpec> controls;
-  std::vector<MenuSpec> menus;
+  std::vector<ControlDesign> controls;
+  std::vector<MenuDesign> menus;
 };
 
 // kSystemClose: the system asked the form to close (task list, Alt+F4), not the program. With no
 // handler the form closes.
 enum class FormEvent { kLoad, kClick, kMouseDown, kTimer, kSystemClose };
 
-// A loaded window of the program. Control names are those of its FormSpec; "" names the form
+// A loaded window of the program. Control names are those of its FormDesign; "" names the form
 // itself (its background, for kMouseDown). Menu items are controls too, for kClick.
 class Form {
  public:
   virtual ~Form() = default;
 
-  virtual const FormSpec& Spec() const = 0;
+  virtual const FormDesign& Design() const = 0;
   virtual WindowHandle Handle() const = 0;
 
   virtual void Show() = 0;
@@ -133,7 +133,7 @@ class Toolkit {
 
   // Creates the window hidden, with its controls at their design values. kLoad is the
   // caller's to run.
-  virtual std::shared_ptr<Form> LoadForm(const FormSpec& spec) = 0;
+  virtual std::shared_ptr<Form> LoadForm(const FormDesign& design) = 0;
   // A modal message box with an OK button only and no icon; returns once dismissed. Events of
   // other windows are still handled meanwhile.
   virtual void MessageBox(std::string_view text, std::string_view caption) = 0;

@@ -40,8 +40,9 @@ struct ControlState {
 
 class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
  public:
-  SimForm(std::shared_ptr<Hub> hub, FormSpec spec) : hub_(std::move(hub)), spec_(std::move(spec)) {
-    for (const ControlSpec& control : spec_.controls) {
+  SimForm(std::shared_ptr<Hub> hub, FormDesign design)
+      : hub_(std::move(hub)), design_(std::move(design)) {
+    for (const ControlDesign& control : design_.controls) {
       ControlState& state = controls_[control.name];
       state.kind = control.kind;
       state.container = control.container;
@@ -59,20 +60,20 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
       return;
     }
     handle_ = hub_->desktop.CreateWindow(
-        hub_->process, 0, kFormClass, spec_.caption,
+        hub_->process, 0, kFormClass, design_.caption,
         [weak = weak_from_this()](WindowHandle, const SimMessage& message) {
           const std::shared_ptr<SimForm> form = weak.lock();
           return form ? form->WindowProc(message) : std::nullopt;
         });
     hub_->desktop.SetWindowVisible(handle_, false);
-    for (const ControlSpec& control : spec_.controls) {
+    for (const ControlDesign& control : design_.controls) {
       if (control.kind == ControlKind::kTimer && control.timerEnabled) {
         SetTimerEnabled(control.name, true);
       }
     }
   }
 
-  const FormSpec& Spec() const override { return spec_; }
+  const FormDesign& Design() const override { return design_; }
   WindowHandle Handle() const override { return closed_ ? 0 : handle_; }
 
   void Show() override {
@@ -135,7 +136,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
 
   std::string Text(std::string_view control) const override {
     if (control.empty())
-      return closed_ ? std::string() : spec_.caption;
+      return closed_ ? std::string() : design_.caption;
     const ControlState* state = Find(control);
     return state == nullptr ? std::string() : state->text;
   }
@@ -144,7 +145,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     if (closed_)
       return;
     if (control.empty()) {
-      spec_.caption = std::string(text);
+      design_.caption = std::string(text);
       if (hub_->alive)
         hub_->desktop.SetCaption(handle_, text);
       return;
@@ -236,11 +237,11 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
       return false;
     if (control.empty())
       return true;
-    const auto isMenuItem = [&](const MenuSpec& menu) {
+    const auto isMenuItem = [&](const MenuDesign& menu) {
       return std::any_of(menu.items.begin(), menu.items.end(),
-                         [&](const MenuItemSpec& item) { return item.name == control; });
+                         [&](const MenuItemDesign& item) { return item.name == control; });
     };
-    if (std::any_of(spec_.menus.begin(), spec_.menus.end(), isMenuItem))
+    if (std::any_of(design_.menus.begin(), design_.menus.end(), isMenuItem))
       return false;
     for (const ControlState* state = Find(control); state != nullptr;
          state = state->container.empty() ? nullptr : Find(state->container)) {
@@ -259,7 +260,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
 
   void Report(std::string_view what) const {
     if (hub_->alive && hub_->report)
-      hub_->report(spec_.name + " " + std::string(what));
+      hub_->report(design_.name + " " + std::string(what));
   }
 
  private:
@@ -296,7 +297,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   }
 
   std::shared_ptr<Hub> hub_;
-  FormSpec spec_;
+  FormDesign design_;
   WindowHandle handle_ = 0;
   bool visible_ = false;
   bool minimized_ = false;
@@ -314,7 +315,7 @@ struct OpenBox {
 
 struct OpenMenu {
   std::shared_ptr<SimForm> owner;
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuItemDesign> items;
   WindowHandle window = 0;
   std::optional<std::string> chosen;  // the item's name
   bool closed = false;
@@ -333,7 +334,7 @@ struct SimToolkit::State {
 
   std::shared_ptr<SimForm> FindOpen(std::string_view name) const {
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-      if (!(*it)->IsClosed() && (*it)->Spec().name == name)
+      if (!(*it)->IsClosed() && (*it)->Design().name == name)
         return *it;
     }
     return nullptr;
@@ -383,8 +384,8 @@ SimToolkit::~SimToolkit() {
   state_->hub->forgetClosed = nullptr;
 }
 
-std::shared_ptr<Form> SimToolkit::LoadForm(const FormSpec& spec) {
-  auto form = std::make_shared<SimForm>(state_->hub, spec);
+std::shared_ptr<Form> SimToolkit::LoadForm(const FormDesign& design) {
+  auto form = std::make_shared<SimForm>(state_->hub, design);
   form->Open();
   if (!form->IsClosed())
     state_->forms.push_back(form);
@@ -424,16 +425,16 @@ void SimToolkit::PopupMenu(Form& owner, std::string_view menuName) {
   auto* const ours = dynamic_cast<SimForm*>(&owner);
   if (ours == nullptr || owner.IsClosed())
     return;
-  const auto& menus = owner.Spec().menus;
-  const auto spec = std::find_if(menus.begin(), menus.end(),
-                                 [&](const MenuSpec& menu) { return menu.name == menuName; });
-  if (spec == menus.end() || spec->items.empty())
+  const auto& menus = owner.Design().menus;
+  const auto design = std::find_if(menus.begin(), menus.end(),
+                                   [&](const MenuDesign& menu) { return menu.name == menuName; });
+  if (design == menus.end() || design->items.empty())
     return;
 
   auto menu = std::make_shared<OpenMenu>();
   // The owner is one of ours; keep it alive for the item's handler.
   menu->owner = ours->shared_from_this();
-  menu->items = spec->items;
+  menu->items = design->items;
   menu->window = state.hub->desktop.CreateWindow(state.hub->process, 0, kPopupMenuClass, "");
   state.menus.push_back(menu);
   {
@@ -445,7 +446,7 @@ void SimToolkit::PopupMenu(Form& owner, std::string_view menuName) {
         state.DestroyWindow(menu->window);
       }
     } closer{state, menu};
-    std::string sentence = "menu " + spec->name + ":";
+    std::string sentence = "menu " + design->name + ":";
     for (std::size_t i = 0; i < menu->items.size(); ++i) {
       sentence += (i == 0 ? " " : ", ") + menu->items[i].caption;
     }
@@ -533,7 +534,7 @@ bool SimToolkit::MenuOpen() const {
 std::vector<std::string> SimToolkit::MenuItems() const {
   std::vector<std::string> captions;
   if (const std::shared_ptr<OpenMenu> menu = state_->TopMenu()) {
-    for (const MenuItemSpec& item : menu->items)
+    for (const MenuItemDesign& item : menu->items)
       captions.push_back(item.caption);
   }
   return captions;
@@ -544,7 +545,7 @@ bool SimToolkit::ChooseMenuItem(std::string_view caption) {
   if (menu == nullptr)
     return false;
   const auto item = std::find_if(menu->items.begin(), menu->items.end(),
-                                 [&](const MenuItemSpec& i) { return i.caption == caption; });
+                                 [&](const MenuItemDesign& i) { return i.caption == caption; });
   if (item == menu->items.end())
     return false;
   menu->chosen = item->name;

@@ -27,7 +27,7 @@ class SimToolkit : public Toolkit {
   ~SimToolkit() override;
 
   // --- Toolkit ---
-  std::shared_ptr<Form> LoadForm(const FormSpec& spec) override;
+  std::shared_ptr<Form> LoadForm(const FormDesign& design) override;
   void MessageBox(std::string_view text, std::string_view caption) override;
   void PopupMenu(Form& owner, std::string_view menuName) override;
   [[noreturn]] void EndProgram() override;

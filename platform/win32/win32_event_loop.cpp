@@ -156,6 +156,18 @@ bool Win32EventLoop::SpinUntil(const std::function<bool()>& goal, Instant deadli
   }
 }
 
+void Win32EventLoop::WaitUntil(Instant deadline) {
+  // Only time and our own events matter here: sleep until one of them, with no polling tick.
+  for (;;) {
+    ProcessPendingEvents();
+    const Instant now = SteadyNow();
+    if (now >= deadline)
+      return;
+    WaitForInput(
+        static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
+  }
+}
+
 void Win32EventLoop::Run() {
   try {
     for (;;) {

@@ -23,6 +23,7 @@ class Win32EventLoop : public EventLoop {
 
   void ProcessPendingEvents() override;
   bool SpinUntil(const std::function<bool()>& goal, Instant deadline) override;
+  void WaitUntil(Instant deadline) override;
   Instant SteadyNow() override;
   double TimeOfDay() override;
   // Timers must not outlive the loop.

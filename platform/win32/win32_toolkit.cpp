@@ -103,7 +103,7 @@ Dpi ScreenDpi() {
 
 struct Win32Form::State {
   struct Control {
-    ControlSpec spec;
+    ControlDesign blueprint;
     HWND window = nullptr;
     UniqueFont font;
     UniqueBrush backBrush;
@@ -111,12 +111,12 @@ struct Win32Form::State {
     bool timerEnabled = false;
   };
 
-  State(Win32EventLoop& loop, const Dpi& screen, const FormSpec& design)
-      : events(loop), dpi(screen), spec(design) {}
+  State(Win32EventLoop& loop, const Dpi& screen, const FormDesign& design)
+      : events(loop), dpi(screen), blueprint(design) {}
 
   Win32EventLoop& events;
   Dpi dpi;
-  FormSpec spec;
+  FormDesign blueprint;
   HWND window = nullptr;
   bool closed = false;
   bool minimizeWhenShown = false;
@@ -130,7 +130,7 @@ struct Win32Form::State {
 
   Control* Find(std::string_view name) {
     for (auto& control : controls) {
-      if (control.spec.name == name)
+      if (control.blueprint.name == name)
         return &control;
     }
     return nullptr;
@@ -149,7 +149,7 @@ struct Win32Form::State {
     if (id < kFirstTimerId || id - kFirstTimerId >= controls.size())
       return nullptr;
     Control& control = controls[id - kFirstTimerId];
-    return control.spec.kind == ControlKind::kTimer ? &control : nullptr;
+    return control.blueprint.kind == ControlKind::kTimer ? &control : nullptr;
   }
   UINT_PTR TimerId(const Control& control) const {
     return kFirstTimerId + static_cast<UINT_PTR>(&control - controls.data());
@@ -159,7 +159,7 @@ struct Win32Form::State {
     if (target == window)
       return std::string();
     if (const Control* control = FindByWindow(target))
-      return control->spec.name;
+      return control->blueprint.name;
     return std::nullopt;
   }
 
@@ -208,7 +208,7 @@ struct Win32Form::State {
          sibling = GetWindow(sibling, GW_HWNDNEXT)) {
       const Control* control = FindByWindow(sibling);
       if (sibling == label || IsWindowVisible(sibling) == 0 ||
-          (control != nullptr && control->spec.kind == ControlKind::kLabel)) {
+          (control != nullptr && control->blueprint.kind == ControlKind::kLabel)) {
         continue;
       }
       RECT other{};
@@ -225,7 +225,7 @@ struct Win32Form::State {
     RECT area{};
     GetClientRect(label.window, &area);
     ExcludeWindowedSiblings(label.window, dc);
-    if (label.spec.transparent) {
+    if (label.blueprint.transparent) {
       const HWND parent = GetParent(label.window);
       POINT origin{0, 0};
       MapWindowPoints(label.window, parent, &origin, 1);
@@ -239,13 +239,13 @@ struct Win32Form::State {
       FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
     }
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(
-        dc, label.spec.foreColor ? ToColorRef(*label.spec.foreColor) : GetSysColor(COLOR_BTNTEXT));
+    SetTextColor(dc, label.blueprint.foreColor ? ToColorRef(*label.blueprint.foreColor)
+                                               : GetSysColor(COLOR_BTNTEXT));
     const HGDIOBJ oldFont = SelectObject(dc, label.font.get());
     UINT format = DT_WORDBREAK | DT_NOPREFIX;
-    if (label.spec.alignment == TextAlignment::kCenter)
+    if (label.blueprint.alignment == TextAlignment::kCenter)
       format |= DT_CENTER;
-    if (label.spec.alignment == TextAlignment::kRight)
+    if (label.blueprint.alignment == TextAlignment::kRight)
       format |= DT_RIGHT;
     const std::wstring text = Utf8ToWide(WindowTextOf(label.window));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
@@ -255,14 +255,14 @@ struct Win32Form::State {
   // Colours of the system's controls, asked of their parent before they paint.
   std::optional<LRESULT> ControlColours(HWND child, HDC dc) {
     Control* control = FindByWindow(child);
-    if (control == nullptr || (!control->spec.foreColor && !control->backBrush)) {
+    if (control == nullptr || (!control->blueprint.foreColor && !control->backBrush)) {
       return std::nullopt;
     }
-    if (control->spec.foreColor)
-      SetTextColor(dc, ToColorRef(*control->spec.foreColor));
+    if (control->blueprint.foreColor)
+      SetTextColor(dc, ToColorRef(*control->blueprint.foreColor));
     if (!control->backBrush)
       return std::nullopt;
-    SetBkColor(dc, ToColorRef(*control->spec.backColor));
+    SetBkColor(dc, ToColorRef(*control->blueprint.backColor));
     return reinterpret_cast<LRESULT>(control->backBrush.get());
   }
 
@@ -271,9 +271,9 @@ struct Win32Form::State {
   bool SetCursorOver(HWND target) {
     CursorShape shape = CursorShape::kDefault;
     if (target == window) {
-      shape = spec.cursor;
+      shape = blueprint.cursor;
     } else if (const Control* control = FindByWindow(target)) {
-      shape = control->spec.cursor;
+      shape = control->blueprint.cursor;
     }
     const HCURSOR cursor = CursorFor(shape);
     if (cursor == nullptr)
@@ -396,7 +396,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
       if (auto* timer = state->FindByTimer(wParam)) {
         if (timer->timerEnabled)
-          state->Raise(timer->spec.name, FormEvent::kTimer);
+          state->Raise(timer->blueprint.name, FormEvent::kTimer);
         return 0;
       }
       break;
@@ -467,7 +467,7 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
-  const ControlSpec& design = control.spec;
+  const ControlDesign& design = control.blueprint;
   const int left = dpi.TwipsToPixelsX(design.left);
   const int top = dpi.TwipsToPixelsY(design.top);
   const int width = dpi.TwipsToPixelsX(design.width);
@@ -522,24 +522,24 @@ HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
 }
 
 void Win32Form::State::CreateWindows() {
-  const bool borderless = spec.borderless;
+  const bool borderless = blueprint.borderless;
   const DWORD style = borderless ? WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX
                                  : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  const std::string caption = Utf8ToAnsi(spec.caption);
-  window = CreateWindowExA(WS_EX_APPWINDOW, kFormClass, caption.c_str(), style,
-                           dpi.TwipsToPixelsX(spec.left), dpi.TwipsToPixelsY(spec.top),
-                           dpi.TwipsToPixelsX(spec.width), dpi.TwipsToPixelsY(spec.height), nullptr,
-                           nullptr, ThisModule(), this);
+  const std::string caption = Utf8ToAnsi(blueprint.caption);
+  window = CreateWindowExA(
+      WS_EX_APPWINDOW, kFormClass, caption.c_str(), style, dpi.TwipsToPixelsX(blueprint.left),
+      dpi.TwipsToPixelsY(blueprint.top), dpi.TwipsToPixelsX(blueprint.width),
+      dpi.TwipsToPixelsY(blueprint.height), nullptr, nullptr, ThisModule(), this);
   if (window == nullptr)
     return;
 
-  backBrush = SolidBrush(ToColorRef(spec.backColor));
-  if (spec.backgroundPicture) {
+  backBrush = SolidBrush(ToColorRef(blueprint.backColor));
+  if (blueprint.backgroundPicture) {
     picture.reset(
         static_cast<HBITMAP>(LoadImageA(ThisModule(), MAKEINTRESOURCEA(STORMCREST_BACKGROUND),
                                         IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   }
-  if (spec.icon) {
+  if (blueprint.icon) {
     // Shared icons belong to the module: nothing to free.
     const auto icon = [](int size) {
       return reinterpret_cast<LPARAM>(LoadImageA(ThisModule(), MAKEINTRESOURCEA(STORMCREST_ICON),
@@ -549,25 +549,25 @@ void Win32Form::State::CreateWindows() {
     SendMessageW(window, WM_SETICON, ICON_SMALL, icon(GetSystemMetrics(SM_CXSMICON)));
   }
 
-  controls.reserve(spec.controls.size());
-  for (const ControlSpec& design : spec.controls) {
+  controls.reserve(blueprint.controls.size());
+  for (const ControlDesign& design : blueprint.controls) {
     Control control;
-    control.spec = design;
+    control.blueprint = design;
     controls.push_back(std::move(control));
   }
-  const Font& formFont = spec.font ? *spec.font : kDefaultFont;
+  const Font& formFont = blueprint.font ? *blueprint.font : kDefaultFont;
   // Containers first, so that what sits in them has its parent.
   for (const bool inContainer : {false, true}) {
     for (Control& control : controls) {
       const Control* container =
-          control.spec.container.empty() ? nullptr : Find(control.spec.container);
+          control.blueprint.container.empty() ? nullptr : Find(control.blueprint.container);
       if ((container != nullptr) != inContainer)
         continue;
-      if (control.spec.kind == ControlKind::kTimer)
+      if (control.blueprint.kind == ControlKind::kTimer)
         continue;
-      control.font = MakeFont(control.spec.font ? *control.spec.font : formFont, dpi);
-      if (control.spec.backColor)
-        control.backBrush = SolidBrush(ToColorRef(*control.spec.backColor));
+      control.font = MakeFont(control.blueprint.font ? *control.blueprint.font : formFont, dpi);
+      if (control.blueprint.backColor)
+        control.backBrush = SolidBrush(ToColorRef(*control.blueprint.backColor));
       const HWND parent =
           container != nullptr && container->window != nullptr ? container->window : window;
       control.window = CreateControlWindow(control, parent);
@@ -578,17 +578,18 @@ void Win32Form::State::CreateWindows() {
     }
   }
   for (Control& control : controls) {
-    if (control.spec.kind != ControlKind::kTimer)
+    if (control.blueprint.kind != ControlKind::kTimer)
       continue;
-    control.timerEnabled = control.spec.timerEnabled;
-    if (control.timerEnabled && control.spec.timerIntervalMs > 0) {
-      SetTimer(window, TimerId(control), static_cast<UINT>(control.spec.timerIntervalMs), nullptr);
+    control.timerEnabled = control.blueprint.timerEnabled;
+    if (control.timerEnabled && control.blueprint.timerIntervalMs > 0) {
+      SetTimer(window, TimerId(control), static_cast<UINT>(control.blueprint.timerIntervalMs),
+               nullptr);
     }
   }
 }
 
-Win32Form::Win32Form(Win32EventLoop& events, const Dpi& dpi, const FormSpec& spec)
-    : state_(std::make_unique<State>(events, dpi, spec)) {
+Win32Form::Win32Form(Win32EventLoop& events, const Dpi& dpi, const FormDesign& blueprint)
+    : state_(std::make_unique<State>(events, dpi, blueprint)) {
   state_->CreateWindows();
 }
 
@@ -596,8 +597,8 @@ Win32Form::~Win32Form() {
   Close();
 }
 
-const FormSpec& Win32Form::Spec() const {
-  return state_->spec;
+const FormDesign& Win32Form::Design() const {
+  return state_->blueprint;
 }
 
 WindowHandle Win32Form::Handle() const {
@@ -634,7 +635,7 @@ void Win32Form::Close() {
   state_->handlers.clear();
   if (state_->window != nullptr) {
     for (auto& control : state_->controls) {
-      if (control.spec.kind == ControlKind::kTimer)
+      if (control.blueprint.kind == ControlKind::kTimer)
         KillTimer(state_->window, state_->TimerId(control));
     }
     DestroyWindow(state_->window);  // its controls go with it
@@ -662,7 +663,8 @@ std::string Win32Form::Text(std::string_view control) const {
   if (control.empty())
     return WindowTextOf(state_->window);
   const auto* found = state_->Find(control);
-  if (found == nullptr || found->window == nullptr || found->spec.kind == ControlKind::kListBox) {
+  if (found == nullptr || found->window == nullptr ||
+      found->blueprint.kind == ControlKind::kListBox) {
     return {};
   }
   return WindowTextOf(found->window);
@@ -676,7 +678,8 @@ void Win32Form::SetText(std::string_view control, std::string_view text) {
     return;
   }
   const auto* found = state_->Find(control);
-  if (found == nullptr || found->window == nullptr || found->spec.kind == ControlKind::kListBox) {
+  if (found == nullptr || found->window == nullptr ||
+      found->blueprint.kind == ControlKind::kListBox) {
     return;
   }
   SetWindowTextW(found->window, Utf8ToWide(text).c_str());
@@ -699,14 +702,14 @@ void Win32Form::SetControlVisible(std::string_view control, bool visible) {
 
 void Win32Form::ListClear(std::string_view control) {
   const auto* found = state_->Find(control);
-  if (state_->closed || found == nullptr || found->spec.kind != ControlKind::kListBox)
+  if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox)
     return;
   SendMessageW(found->window, LB_RESETCONTENT, 0, 0);
 }
 
 void Win32Form::ListAdd(std::string_view control, std::string_view item) {
   const auto* found = state_->Find(control);
-  if (state_->closed || found == nullptr || found->spec.kind != ControlKind::kListBox)
+  if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox)
     return;
   const std::wstring text = Utf8ToWide(item);
   SendMessageW(found->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -714,14 +717,14 @@ void Win32Form::ListAdd(std::string_view control, std::string_view item) {
 
 int Win32Form::ListCount(std::string_view control) const {
   const auto* found = state_->Find(control);
-  if (state_->closed || found == nullptr || found->spec.kind != ControlKind::kListBox)
+  if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox)
     return 0;
   return std::max<int>(0, static_cast<int>(SendMessageW(found->window, LB_GETCOUNT, 0, 0)));
 }
 
 std::string Win32Form::ListItem(std::string_view control, int index) const {
   const auto* found = state_->Find(control);
-  if (state_->closed || found == nullptr || found->spec.kind != ControlKind::kListBox ||
+  if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox ||
       index < 0) {
     return {};
   }
@@ -738,13 +741,13 @@ std::string Win32Form::ListItem(std::string_view control, int index) const {
 
 void Win32Form::SetTimerEnabled(std::string_view control, bool enabled) {
   auto* found = state_->Find(control);
-  if (state_->closed || found == nullptr || found->spec.kind != ControlKind::kTimer)
+  if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kTimer)
     return;
   found->timerEnabled = enabled;
   const UINT_PTR id = state_->TimerId(*found);
-  if (enabled && found->spec.timerIntervalMs > 0) {
+  if (enabled && found->blueprint.timerIntervalMs > 0) {
     // Setting an existing timer again starts its interval afresh.
-    SetTimer(state_->window, id, static_cast<UINT>(found->spec.timerIntervalMs), nullptr);
+    SetTimer(state_->window, id, static_cast<UINT>(found->blueprint.timerIntervalMs), nullptr);
   } else {
     KillTimer(state_->window, id);
   }
@@ -752,7 +755,7 @@ void Win32Form::SetTimerEnabled(std::string_view control, bool enabled) {
 
 bool Win32Form::TimerEnabled(std::string_view control) const {
   const auto* found = state_->Find(control);
-  return !state_->closed && found != nullptr && found->spec.kind == ControlKind::kTimer &&
+  return !state_->closed && found != nullptr && found->blueprint.kind == ControlKind::kTimer &&
          found->timerEnabled;
 }
 
@@ -797,8 +800,8 @@ Win32Toolkit::~Win32Toolkit() {
     FreeLibrary(richEdit_);
 }
 
-std::shared_ptr<Form> Win32Toolkit::LoadForm(const FormSpec& spec) {
-  auto form = std::make_shared<Win32Form>(events_, dpi_, spec);
+std::shared_ptr<Form> Win32Toolkit::LoadForm(const FormDesign& blueprint) {
+  auto form = std::make_shared<Win32Form>(events_, dpi_, blueprint);
   form->state_->self = form;
   std::erase_if(forms_, [](const std::weak_ptr<Win32Form>& f) { return f.expired(); });
   forms_.push_back(form);
@@ -820,9 +823,9 @@ void Win32Toolkit::PopupMenu(Form& owner, std::string_view menuName) {
   auto* form = dynamic_cast<Win32Form*>(&owner);
   if (form == nullptr || form->IsClosed())
     return;
-  const auto& menus = form->Spec().menus;
+  const auto& menus = form->Design().menus;
   const auto menu = std::find_if(menus.begin(), menus.end(),
-                                 [menuName](const MenuSpec& m) { return m.name == menuName; });
+                                 [menuName](const MenuDesign& m) { return m.name == menuName; });
   if (menu == menus.end() || menu->items.empty())
     return;
 

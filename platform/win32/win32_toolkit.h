@@ -33,7 +33,7 @@ class Win32Toolkit : public Toolkit {
   Win32Toolkit(const Win32Toolkit&) = delete;
   Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
-  std::shared_ptr<Form> LoadForm(const FormSpec& spec) override;
+  std::shared_ptr<Form> LoadForm(const FormDesign& design) override;
   void MessageBox(std::string_view text, std::string_view caption) override;
   void PopupMenu(Form& owner, std::string_view menuName) override;
   [[noreturn]] void EndProgram() override;
@@ -50,12 +50,12 @@ class Win32Toolkit : public Toolkit {
 // A loaded window. Beyond the Form interface it gives the window handles of its controls.
 class Win32Form : public Form, public std::enable_shared_from_this<Win32Form> {
  public:
-  Win32Form(Win32EventLoop& events, const Dpi& dpi, const FormSpec& spec);
+  Win32Form(Win32EventLoop& events, const Dpi& dpi, const FormDesign& design);
   ~Win32Form() override;
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
 
-  const FormSpec& Spec() const override;
+  const FormDesign& Design() const override;
   WindowHandle Handle() const override;
   void Show() override;
   void Hide() override;

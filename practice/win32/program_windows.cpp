@@ -34,9 +34,10 @@ std::string CaptionOf(HWND window) {
 
 // The controls that are windows directly in `container` ("" for the form), in the order the
 // toolkit makes them, which is their order among the window's children.
-std::vector<const ControlSpec*> WindowsIn(const FormSpec& spec, std::string_view container) {
-  std::vector<const ControlSpec*> controls;
-  for (const ControlSpec& control : spec.controls) {
+std::vector<const ControlDesign*> WindowsIn(const FormDesign& blueprint,
+                                            std::string_view container) {
+  std::vector<const ControlDesign*> controls;
+  for (const ControlDesign& control : blueprint.controls) {
     if (control.kind != ControlKind::kTimer && control.container == container)
       controls.push_back(&control);
   }
@@ -52,15 +53,15 @@ std::vector<HWND> ChildrenOf(HWND parent) {
   return children;
 }
 
-// Whether the window's children are those of the spec: as many, with the same captions on the
+// Whether the window's children are those of the blueprint: as many, with the same captions on the
 // labels and buttons.
-bool LooksLike(HWND window, const FormSpec& spec) {
-  const std::vector<const ControlSpec*> designed = WindowsIn(spec, "");
+bool LooksLike(HWND window, const FormDesign& blueprint) {
+  const std::vector<const ControlDesign*> designed = WindowsIn(blueprint, "");
   const std::vector<HWND> children = ChildrenOf(window);
   if (children.size() != designed.size())
     return false;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const ControlSpec& control = *designed[i];
+    const ControlDesign& control = *designed[i];
     const bool captioned =
         control.kind == ControlKind::kLabel || control.kind == ControlKind::kCommandButton;
     if (captioned && CaptionOf(children[i]) != Utf8ToAnsi(control.caption))
@@ -77,11 +78,12 @@ LPARAM CentreOf(HWND window) {
 
 }  // namespace
 
-const FormSpec* ProgramFormSpec(std::string_view form) {
-  static const std::array<FormSpec, 4> kSpecs = {app::Form1Spec(), app::Form2Spec(),
-                                                 app::Form3Spec(), app::Form4Spec()};
-  const auto found = std::find_if(kSpecs.begin(), kSpecs.end(),
-                                  [form](const FormSpec& spec) { return spec.name == form; });
+const FormDesign* ProgramFormDesign(std::string_view form) {
+  static const std::array<FormDesign, 4> kSpecs = {app::Form1Design(), app::Form2Design(),
+                                                   app::Form3Design(), app::Form4Design()};
+  const auto found =
+      std::find_if(kSpecs.begin(), kSpecs.end(),
+                   [form](const FormDesign& blueprint) { return blueprint.name == form; });
   return found == kSpecs.end() ? nullptr : &*found;
 }
 
@@ -94,7 +96,7 @@ bool ProgramWindows::IsTheProgram(HWND window) const {
 }
 
 DWORD ProgramWindows::FindProgramProcess() const {
-  const std::string caption = Utf8ToAnsi(ProgramFormSpec("Form3")->caption);
+  const std::string caption = Utf8ToAnsi(ProgramFormDesign("Form3")->caption);
   const std::string greeting(kGreetingCaption);
   for (const auto& [className, text] :
        {std::pair<const char*, const std::string*>{nullptr, &caption},
@@ -110,13 +112,13 @@ DWORD ProgramWindows::FindProgramProcess() const {
 }
 
 HWND ProgramWindows::FindForm(std::string_view form) const {
-  const FormSpec* spec = ProgramFormSpec(form);
-  if (spec == nullptr)
+  const FormDesign* blueprint = ProgramFormDesign(form);
+  if (blueprint == nullptr)
     return nullptr;
-  const std::string caption = Utf8ToAnsi(spec->caption);
+  const std::string caption = Utf8ToAnsi(blueprint->caption);
   for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, caption.c_str()); window != nullptr;
        window = FindWindowExA(nullptr, window, nullptr, caption.c_str())) {
-    if (IsTheProgram(window) && LooksLike(window, *spec))
+    if (IsTheProgram(window) && LooksLike(window, *blueprint))
       return window;
   }
   return nullptr;
@@ -126,15 +128,15 @@ HWND ProgramWindows::FindControl(std::string_view form, std::string_view control
   const HWND window = FindForm(form);
   if (window == nullptr || control.empty())
     return window;
-  const FormSpec& spec = *ProgramFormSpec(form);
-  const auto design = std::find_if(spec.controls.begin(), spec.controls.end(),
-                                   [control](const ControlSpec& c) { return c.name == control; });
-  if (design == spec.controls.end() || design->kind == ControlKind::kTimer)
+  const FormDesign& blueprint = *ProgramFormDesign(form);
+  const auto design = std::find_if(blueprint.controls.begin(), blueprint.controls.end(),
+                                   [control](const ControlDesign& c) { return c.name == control; });
+  if (design == blueprint.controls.end() || design->kind == ControlKind::kTimer)
     return nullptr;
   const HWND parent = design->container.empty() ? window : FindControl(form, design->container);
   if (parent == nullptr)
     return nullptr;
-  const std::vector<const ControlSpec*> siblings = WindowsIn(spec, design->container);
+  const std::vector<const ControlDesign*> siblings = WindowsIn(blueprint, design->container);
   const auto position = std::find(siblings.begin(), siblings.end(), &*design) - siblings.begin();
   const std::vector<HWND> children = ChildrenOf(parent);
   if (static_cast<std::size_t>(position) >= children.size())
@@ -167,10 +169,10 @@ bool ProgramWindows::Click(std::string_view form, std::string_view control) cons
   const HWND target = Usable(form, control);
   if (target == nullptr)
     return false;
-  const FormSpec& spec = *ProgramFormSpec(form);
-  const auto design = std::find_if(spec.controls.begin(), spec.controls.end(),
-                                   [control](const ControlSpec& c) { return c.name == control; });
-  if (design != spec.controls.end() && design->kind == ControlKind::kCommandButton)
+  const FormDesign& blueprint = *ProgramFormDesign(form);
+  const auto design = std::find_if(blueprint.controls.begin(), blueprint.controls.end(),
+                                   [control](const ControlDesign& c) { return c.name == control; });
+  if (design != blueprint.controls.end() && design->kind == ControlKind::kCommandButton)
     return PostMessageA(target, BM_CLICK, 0, 0) != 0;
   const LPARAM centre = CentreOf(target);
   return PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, centre) != 0 &&
@@ -179,12 +181,12 @@ bool ProgramWindows::Click(std::string_view form, std::string_view control) cons
 
 bool ProgramWindows::Type(std::string_view form, std::string_view control,
                           std::string_view text) const {
-  const FormSpec* spec = ProgramFormSpec(form);
-  if (spec == nullptr)
+  const FormDesign* blueprint = ProgramFormDesign(form);
+  if (blueprint == nullptr)
     return false;
-  const auto design = std::find_if(spec->controls.begin(), spec->controls.end(),
-                                   [control](const ControlSpec& c) { return c.name == control; });
-  if (design == spec->controls.end() || design->kind != ControlKind::kTextBox)
+  const auto design = std::find_if(blueprint->controls.begin(), blueprint->controls.end(),
+                                   [control](const ControlDesign& c) { return c.name == control; });
+  if (design == blueprint->controls.end() || design->kind != ControlKind::kTextBox)
     return false;
   const HWND target = Usable(form, control);
   if (target == nullptr)
@@ -222,14 +224,14 @@ bool ProgramWindows::Choose(std::string_view item) const {
     return false;
   if (item.empty())
     return PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, kKeyDown) != 0;
-  const FormSpec* spec = ProgramFormSpec(kMenuForm);
-  const auto options = std::find_if(spec->menus.begin(), spec->menus.end(),
-                                    [](const MenuSpec& m) { return m.name == kOptionsMenu; });
-  if (options == spec->menus.end())
+  const FormDesign* blueprint = ProgramFormDesign(kMenuForm);
+  const auto options = std::find_if(blueprint->menus.begin(), blueprint->menus.end(),
+                                    [](const MenuDesign& m) { return m.name == kOptionsMenu; });
+  if (options == blueprint->menus.end())
     return false;
   const auto chosen =
       std::find_if(options->items.begin(), options->items.end(),
-                   [item](const MenuItemSpec& menuItem) { return menuItem.caption == item; });
+                   [item](const MenuItemDesign& menuItem) { return menuItem.caption == item; });
   if (chosen == options->items.end())
     return false;
   // Nothing is highlighted when the menu opens: one step down per item reaches it.

@@ -44,7 +44,7 @@ class ProgramWindows {
   DWORD ownProcess_;
 };
 
-// The spec of one of the program's windows by name ("Form1" ... "Form4"); nullptr if none.
-const FormSpec* ProgramFormSpec(std::string_view form);
+// The blueprint of one of the program's windows by name ("Form1" ... "Form4"); nullptr if none.
+const FormDesign* ProgramFormDesign(std::string_view form);
 
 }  // namespace stormcrest::practice::win32

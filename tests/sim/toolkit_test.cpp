@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-ControlSpec Control(std::string name, ControlKind kind, std::string caption = "",
-                    bool visible = true, std::string container = "") {
-  ControlSpec control;
+ControlDesign Control(std::string name, ControlKind kind, std::string caption = "",
+                      bool visible = true, std::string container = "") {
+  ControlDesign control;
   control.name = std::move(name);
   control.kind = kind;
   control.caption = std::move(caption);
@@ -26,15 +26,15 @@ ControlSpec Control(std::string name, ControlKind kind, std::string caption = ""
   return control;
 }
 
-ControlSpec Timer(std::string name, int intervalMs, bool enabled) {
-  ControlSpec timer = Control(std::move(name), ControlKind::kTimer);
+ControlDesign Timer(std::string name, int intervalMs, bool enabled) {
+  ControlDesign timer = Control(std::move(name), ControlKind::kTimer);
   timer.timerIntervalMs = intervalMs;
   timer.timerEnabled = enabled;
   return timer;
 }
 
-FormSpec MainSpec() {
-  FormSpec form;
+FormDesign MainDesign() {
+  FormDesign form;
   form.name = "Form3";
   form.caption = "Stormcrest²";
   form.controls = {
@@ -47,7 +47,7 @@ FormSpec MainSpec() {
       Control("Label5", ControlKind::kLabel, "in the strip", true, "Picture1"),
       Timer("Timer1", 1000, false),
   };
-  form.menus = {MenuSpec{"file", "file", {{"Ider", "Idler"}, {"link", "Link sender"}}}};
+  form.menus = {MenuDesign{"file", "file", {{"Ider", "Idler"}, {"link", "Link sender"}}}};
   return form;
 }
 
@@ -71,7 +71,7 @@ class ToolkitTest : public ::testing::Test {
 
 TEST_F(ToolkitTest, AFormIsAHiddenWindowOfTheProgramWithItsDesignValues) {
   bool loaded = false;
-  const auto form = toolkit.LoadForm(MainSpec());
+  const auto form = toolkit.LoadForm(MainDesign());
   form->On("", FormEvent::kLoad, [&] { loaded = true; });
   const WindowHandle window = desktop.FindWindow("thunderrt6formdc", "STORMCREST²");
   ASSERT_NE(window, 0u);
@@ -112,7 +112,7 @@ TEST_F(ToolkitTest, AFormIsAHiddenWindowOfTheProgramWithItsDesignValues) {
 }
 
 TEST_F(ToolkitTest, ClicksReachOnlyWhatTheUserCouldClick) {
-  const auto form = toolkit.LoadForm(MainSpec());
+  const auto form = toolkit.LoadForm(MainDesign());
   std::vector<std::string> clicked;
   for (const char* name : {"", "Label1", "Text13", "Label5", "Timer1", "Ider"}) {
     form->On(name, FormEvent::kClick, [&clicked, name] { clicked.emplace_back(name); });
@@ -153,7 +153,7 @@ TEST_F(ToolkitTest, ClicksReachOnlyWhatTheUserCouldClick) {
 }
 
 TEST_F(ToolkitTest, TheMessageBoxWaitsForOkWhileEventsGoOn) {
-  auto form = toolkit.LoadForm(MainSpec());
+  auto form = toolkit.LoadForm(MainDesign());
   form->Show();
   std::vector<std::string> steps;
   const auto ticker = loop.StartTimer(1s, [&] {
@@ -179,7 +179,7 @@ TEST_F(ToolkitTest, TheMessageBoxWaitsForOkWhileEventsGoOn) {
 }
 
 TEST_F(ToolkitTest, ThePopupMenuRunsTheChosenItemBeforeItReturns) {
-  const auto menuHolder = toolkit.LoadForm(MainSpec());
+  const auto menuHolder = toolkit.LoadForm(MainDesign());
   std::vector<std::string> steps;
   menuHolder->On("Ider", FormEvent::kClick, [&] { steps.push_back("Idler chosen"); });
 
@@ -206,9 +206,9 @@ TEST_F(ToolkitTest, ThePopupMenuRunsTheChosenItemBeforeItReturns) {
 }
 
 TEST_F(ToolkitTest, TimersTickWhileEnabledAndEnablingRestartsTheInterval) {
-  FormSpec spec = MainSpec();
-  spec.controls.push_back(Timer("Timer2", 700, true));  // enabled by design: runs from the load
-  const auto form = toolkit.LoadForm(spec);
+  FormDesign design = MainDesign();
+  design.controls.push_back(Timer("Timer2", 700, true));  // enabled by design: runs from the load
+  const auto form = toolkit.LoadForm(design);
   std::vector<std::pair<std::string, Instant>> ticks;
   for (const char* name : {"Timer1", "Timer2"}) {
     form->On(name, FormEvent::kTimer,
@@ -230,7 +230,7 @@ TEST_F(ToolkitTest, TimersTickWhileEnabledAndEnablingRestartsTheInterval) {
 }
 
 TEST_F(ToolkitTest, AHandlerOutlivesItsFormClosedDuringItsWait) {
-  auto form = toolkit.LoadForm(MainSpec());
+  auto form = toolkit.LoadForm(MainDesign());
   form->Show();
   std::weak_ptr<Form> watch = form;
   std::vector<std::string> steps;
@@ -259,10 +259,10 @@ TEST_F(ToolkitTest, AHandlerOutlivesItsFormClosedDuringItsWait) {
 }
 
 TEST_F(ToolkitTest, EndProgramUnwindsEveryWaitAndClosesEverything) {
-  auto main = toolkit.LoadForm(MainSpec());
-  FormSpec idleSpec = MainSpec();
-  idleSpec.name = "Form2";
-  auto idle = toolkit.LoadForm(idleSpec);
+  auto main = toolkit.LoadForm(MainDesign());
+  FormDesign idleDesign = MainDesign();
+  idleDesign.name = "Form2";
+  auto idle = toolkit.LoadForm(idleDesign);
   main->Show();
   std::vector<std::string> steps;
   main->On("Label3", FormEvent::kClick, [&] {
@@ -313,16 +313,16 @@ TEST_F(ToolkitTest, EndProgramUnwindsEveryWaitAndClosesEverything) {
   EXPECT_THAT(seen, ElementsAre("Form3 shown", "message box \"Stormcrest\": hello",
                                 "menu file: Idler, Link sender", "program ended"));
   EXPECT_FALSE(toolkit.Click("Form3", "Label3"));
-  EXPECT_TRUE(toolkit.LoadForm(MainSpec())->IsClosed());
+  EXPECT_TRUE(toolkit.LoadForm(MainDesign())->IsClosed());
   EXPECT_THROW(toolkit.EndProgram(), ProgramEnded);
   EXPECT_EQ(seen.size(), 4u) << "the end is reported once";
 }
 
 TEST_F(ToolkitTest, TheFormsWindowAnswersTheDragAndTheSystemsClose) {
-  const auto main = toolkit.LoadForm(MainSpec());
-  FormSpec otherSpec = MainSpec();
-  otherSpec.name = "Form1";
-  const auto other = toolkit.LoadForm(otherSpec);
+  const auto main = toolkit.LoadForm(MainDesign());
+  FormDesign otherDesign = MainDesign();
+  otherDesign.name = "Form1";
+  const auto other = toolkit.LoadForm(otherDesign);
   int systemCloses = 0;
   main->On("", FormEvent::kSystemClose, [&] { ++systemCloses; });
 

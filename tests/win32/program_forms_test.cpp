@@ -13,17 +13,17 @@ TEST(ProgramForms, EveryControlOfEveryWindowIsBuiltAtItsPlace) {
   Win32EventLoop loop;
   Win32Toolkit toolkit(loop);
   const Dpi dpi = ScreenDpi();
-  for (const FormSpec& spec :
-       {app::Form1Spec(), app::Form2Spec(), app::Form3Spec(), app::Form4Spec()}) {
-    SCOPED_TRACE(spec.name);
-    auto form = toolkit.LoadForm(spec);
+  for (const FormDesign& design :
+       {app::Form1Design(), app::Form2Design(), app::Form3Design(), app::Form4Design()}) {
+    SCOPED_TRACE(design.name);
+    auto form = toolkit.LoadForm(design);
     auto& win = dynamic_cast<Win32Form&>(*form);
     const HWND window = ToHwnd(form->Handle());
     ASSERT_NE(window, nullptr);
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    EXPECT_EQ((style & WS_CAPTION) == 0, spec.borderless);
-    EXPECT_EQ(form->Text(""), spec.caption);
-    for (const ControlSpec& control : spec.controls) {
+    EXPECT_EQ((style & WS_CAPTION) == 0, design.borderless);
+    EXPECT_EQ(form->Text(""), design.caption);
+    for (const ControlDesign& control : design.controls) {
       SCOPED_TRACE(control.name);
       const HWND child = ToHwnd(win.ControlHandle(control.name));
       if (control.kind == ControlKind::kTimer) {

@@ -20,9 +20,9 @@ using namespace std::chrono_literals;
 
 constexpr char kCaptionAnsi[] = "Stormcrest\xB2";
 
-ControlSpec Control(std::string name, ControlKind kind, int left, int top, int width, int height,
-                    std::string caption = "") {
-  ControlSpec control;
+ControlDesign Control(std::string name, ControlKind kind, int left, int top, int width, int height,
+                      std::string caption = "") {
+  ControlDesign control;
   control.name = std::move(name);
   control.kind = kind;
   control.left = left;
@@ -35,8 +35,8 @@ ControlSpec Control(std::string name, ControlKind kind, int left, int top, int w
 
 // A window shaped like the program's: a drag bar with its corner labels, a label, a text box,
 // a button, hidden boxes, a timer, and a menu.
-FormSpec TestForm() {
-  FormSpec form;
+FormDesign TestForm() {
+  FormDesign form;
   form.name = "FormT";
   form.caption = "Stormcrest²";
   form.left = 1140;
@@ -47,31 +47,31 @@ FormSpec TestForm() {
   form.backgroundPicture = true;
   form.icon = true;
 
-  ControlSpec bar = Control("Picture1", ControlKind::kPictureBox, 0, 0, 3615, 255);
+  ControlDesign bar = Control("Picture1", ControlKind::kPictureBox, 0, 0, 3615, 255);
   bar.backColor = kDarkBlue;
   bar.cursor = CursorShape::kMove;
-  ControlSpec close = Control("Label3", ControlKind::kLabel, 3360, 0, 375, 255, "X");
+  ControlDesign close = Control("Label3", ControlKind::kLabel, 3360, 0, 375, 255, "X");
   close.container = "Picture1";
   close.transparent = true;
   close.cursor = CursorShape::kUpArrow;
   close.font = Font{"Arial", 9.75, true, true};
-  ControlSpec minimize = Control("Label2", ControlKind::kLabel, 3000, -105, 255, 375, "-");
+  ControlDesign minimize = Control("Label2", ControlKind::kLabel, 3000, -105, 255, 375, "-");
   minimize.container = "Picture1";
   minimize.cursor = CursorShape::kUpArrow;
-  ControlSpec options = Control("Label1", ControlKind::kLabel, 120, 3360, 3495, 375, "Options");
+  ControlDesign options = Control("Label1", ControlKind::kLabel, 120, 3360, 3495, 375, "Options");
   options.foreColor = kWhite;
   options.backColor = kDarkBlue;
   options.alignment = TextAlignment::kCenter;
-  ControlSpec text = Control("Text1", ControlKind::kTextBox, 1080, 600, 1935, 285);
-  ControlSpec start = Control("Command1", ControlKind::kCommandButton, 0, 960, 615, 255, "Start");
-  ControlSpec hidden = Control("Text9", ControlKind::kTextBox, 0, 1440, 1095, 285, "1");
+  ControlDesign text = Control("Text1", ControlKind::kTextBox, 1080, 600, 1935, 285);
+  ControlDesign start = Control("Command1", ControlKind::kCommandButton, 0, 960, 615, 255, "Start");
+  ControlDesign hidden = Control("Text9", ControlKind::kTextBox, 0, 1440, 1095, 285, "1");
   hidden.visible = false;
-  ControlSpec list = Control("List1", ControlKind::kListBox, 0, 0, 0, 0);
+  ControlDesign list = Control("List1", ControlKind::kListBox, 0, 0, 0, 0);
   list.visible = false;
-  ControlSpec timer = Control("Timer1", ControlKind::kTimer, 0, 0, 0, 0);
+  ControlDesign timer = Control("Timer1", ControlKind::kTimer, 0, 0, 0, 0);
   timer.timerIntervalMs = 20;
   form.controls = {bar, close, minimize, options, text, start, hidden, list, timer};
-  form.menus = {MenuSpec{"file", "file", {{"Ider", "Idler"}, {"link", "Link sender"}}}};
+  form.menus = {MenuDesign{"file", "file", {{"Ider", "Idler"}, {"link", "Link sender"}}}};
   return form;
 }
 
@@ -389,12 +389,12 @@ TEST_F(Toolkit, APopupMenuRunsTheChosenItemsHandlerBeforeReturning) {
   auto main = toolkit_.LoadForm(TestForm());
   main->Show();
   // As in the program, the menu belongs to a window that is never shown.
-  FormSpec holderSpec;
-  holderSpec.name = "FormM";
-  holderSpec.caption = "FormM";
-  holderSpec.borderless = false;
-  holderSpec.menus = TestForm().menus;
-  auto holder = toolkit_.LoadForm(holderSpec);
+  FormDesign holderDesign;
+  holderDesign.name = "FormM";
+  holderDesign.caption = "FormM";
+  holderDesign.borderless = false;
+  holderDesign.menus = TestForm().menus;
+  auto holder = toolkit_.LoadForm(holderDesign);
   std::vector<std::string> chosen;
   holder->On("Ider", FormEvent::kClick, [&] { chosen.push_back("Idler"); });
   holder->On("link", FormEvent::kClick, [&] { chosen.push_back("Link sender"); });

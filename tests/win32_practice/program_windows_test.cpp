@@ -22,9 +22,9 @@ constexpr char kStandInTest[] = "ProgramStandIn.DISABLED_ShowsTheProgramsCaption
 
 TEST_F(PracticeClient, ScriptClicksChoosesTypesAndPressesOnTheProgramsWindows) {
   Win32Toolkit toolkit(loop_);
-  auto main = toolkit.LoadForm(app::Form3Spec());
-  auto menuHolder = toolkit.LoadForm(app::Form4Spec());
-  auto link = toolkit.LoadForm(app::Form1Spec());
+  auto main = toolkit.LoadForm(app::Form3Design());
+  auto menuHolder = toolkit.LoadForm(app::Form4Design());
+  auto link = toolkit.LoadForm(app::Form1Design());
   main->Show();
   link->Show();
   std::vector<std::string> happened;
