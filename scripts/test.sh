@@ -20,6 +20,8 @@ bash scripts/fuzz.sh
 # tree on first use), i686 built and linked only, since 32-bit programs cannot run here.
 cmake --preset win64
 cmake --build --preset win64
-ctest --preset win64 -j2
+# One test at a time: the tests share one Wine desktop, and several look windows up by caption
+# across it.
+ctest --preset win64
 cmake --preset win32
 cmake --build --preset win32

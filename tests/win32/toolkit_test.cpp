@@ -112,8 +112,14 @@ TEST_F(Toolkit, AFormIsBuiltFromItsDesignInTwips) {
   form->Show();
   EXPECT_TRUE(form->IsVisible());
 
-  // Found where the system lists windows by its ANSI caption.
-  EXPECT_EQ(FromHwnd(FindWindowA(nullptr, kCaptionAnsi)), form->Handle());
+  // Found where the system lists windows by its ANSI caption (tests running beside this one
+  // may show windows of the same caption).
+  bool found = false;
+  for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, kCaptionAnsi); w != nullptr && !found;
+       w = FindWindowExA(nullptr, w, nullptr, kCaptionAnsi)) {
+    found = FromHwnd(w) == form->Handle();
+  }
+  EXPECT_TRUE(found);
   const LONG_PTR style = GetWindowLongPtrW(Hwnd(form->Handle()), GWL_STYLE);
   EXPECT_TRUE(style & WS_POPUP);
   EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
