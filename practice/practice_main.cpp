@@ -97,20 +97,6 @@ std::optional<std::chrono::milliseconds> ParseMilliseconds(std::string_view text
   return std::chrono::milliseconds(value);
 }
 
-std::vector<std::string> SplitMembers(std::string_view list) {
-  std::vector<std::string> names;
-  if (list.empty())
-    return names;
-  for (std::size_t start = 0;;) {
-    const auto comma = list.find(',', start);
-    names.emplace_back(list.substr(start, comma - start));
-    if (comma == std::string_view::npos)
-      break;
-    start = comma + 1;
-  }
-  return names;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +126,7 @@ int main(int argc, char** argv) {
     } else if (option == "--user") {
       options.settings.user = value;
     } else if (option == "--members") {
-      options.settings.members = SplitMembers(value);
+      options.settings.members = stormcrest::practice::SplitNameList(value);
     } else if (option == "--clock") {
       const auto seconds = ParseClock(value);
       if (!seconds)

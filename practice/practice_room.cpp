@@ -51,24 +51,7 @@ constexpr std::string_view kDemo =
 300 end
 )";
 
-std::string Joined(const std::vector<std::string>& names) {
-  std::string joined;
-  for (const std::string& name : names) {
-    if (!joined.empty())
-      joined += ", ";
-    joined += name;
-  }
-  return joined;
-}
-
 // "label: value", or the label alone when there is no value.
-std::string Labelled(std::string_view label, std::string_view value) {
-  std::string line(label);
-  if (!value.empty())
-    line += " " + std::string(value);
-  return line;
-}
-
 std::string Target(const ScriptAction& action) {
   return action.control.empty() ? action.form : action.form + "." + action.control;
 }
@@ -196,8 +179,8 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   drive(end + kLongestClientQueue);
 
   const std::chrono::nanoseconds finalTime = since(std::max(end, lastClientEvent));
-  printer.Event(finalTime, Labelled("input:", model.InputText(room)));
-  printer.Event(finalTime, Labelled("ignored:", Joined(model.IgnoredMembers(room))));
+  printer.Event(finalTime, InputStateLine(model.InputText(room)));
+  printer.Event(finalTime, IgnoredStateLine(model.IgnoredMembers(room)));
   printer.Finish();
   toolkit.onEvent = nullptr;
   model.onEvent = nullptr;

@@ -289,4 +289,45 @@ void TranscriptPrinter::Finish() {
   out_.flush();
 }
 
+namespace {
+
+std::string Labelled(std::string_view label, std::string_view value) {
+  std::string line(label);
+  if (!value.empty()) {
+    line += ' ';
+    line += value;
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string InputStateLine(std::string_view input) {
+  return Labelled("input:", input);
+}
+
+std::string IgnoredStateLine(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) {
+    if (!joined.empty())
+      joined += ", ";
+    joined += name;
+  }
+  return Labelled("ignored:", joined);
+}
+
+std::vector<std::string> SplitNameList(std::string_view list) {
+  std::vector<std::string> names;
+  if (list.empty())
+    return names;
+  for (std::size_t start = 0;;) {
+    const auto comma = list.find(',', start);
+    names.emplace_back(list.substr(start, comma - start));
+    if (comma == std::string_view::npos)
+      break;
+    start = comma + 1;
+  }
+  return names;
+}
+
 }  // namespace stormcrest::practice

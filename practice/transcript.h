@@ -41,6 +41,13 @@ std::string EscapeHtml(std::string_view text);
 // "12.345": seconds with three decimals, cut (not rounded) to the millisecond.
 std::string FormatSeconds(std::chrono::nanoseconds since);
 
+// The run's final state, with nothing after the colon when there is nothing to show.
+std::string InputStateLine(std::string_view input);
+// "ignored: NAME, NAME" in the room list's order.
+std::string IgnoredStateLine(const std::vector<std::string>& names);
+// A command-line name list: "a,b,c" gives three names, "" none.
+std::vector<std::string> SplitNameList(std::string_view list);
+
 class TranscriptPrinter {
  public:
   TranscriptPrinter(std::ostream& out, Render render);

@@ -49,20 +49,6 @@ constexpr FaultName kFaultNames[] = {
     {"error-box-always", &ClientFaults::errorBoxAlways},
 };
 
-std::vector<std::string> SplitNames(std::string_view list) {
-  std::vector<std::string> names;
-  if (list.empty())
-    return names;
-  for (std::size_t start = 0;;) {
-    const auto comma = list.find(',', start);
-    names.emplace_back(list.substr(start, comma - start));
-    if (comma == std::string_view::npos)
-      break;
-    start = comma + 1;
-  }
-  return names;
-}
-
 // Digits only, up to a day's worth of milliseconds.
 std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
   constexpr std::int64_t kLargest = 24LL * 3600 * 1000;
@@ -77,16 +63,6 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
       return std::nullopt;
   }
   return value;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-  std::string joined;
-  for (const std::string& name : names) {
-    if (!joined.empty())
-      joined += ", ";
-    joined += name;
-  }
-  return joined;
 }
 
 std::string Target(const ScriptAction& action) {
@@ -200,8 +176,8 @@ class ClientRun {
     }
     StopStartedProgram();
     const auto finalTime = Since();
-    transcript_.Event(finalTime, "input: " + model_->InputText(room_));
-    transcript_.Event(finalTime, "ignored: " + Joined(model_->IgnoredMembers(room_)));
+    transcript_.Event(finalTime, InputStateLine(model_->InputText(room_)));
+    transcript_.Event(finalTime, IgnoredStateLine(model_->IgnoredMembers(room_)));
     transcript_.Finish();
     model_->onEvent = nullptr;
     host_.Attach(nullptr);
@@ -504,7 +480,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (option == "--user") {
       settings.user = value;
     } else if (option == "--members") {
-      settings.members = SplitNames(value);
+      settings.members = SplitNameList(value);
     } else if (option == "--room") {
       settings.room = value;
     } else if (option == "--script") {
@@ -528,7 +504,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       }
       settings.delay = std::chrono::milliseconds(*milliseconds);
     } else if (option == "--fault") {
-      for (const std::string& name : SplitNames(value)) {
+      for (const std::string& name : SplitNameList(value)) {
         const auto* fault = std::find_if(std::begin(kFaultNames), std::end(kFaultNames),
                                          [&](const FaultName& f) { return f.name == name; });
         if (fault == std::end(kFaultNames)) {
@@ -538,7 +514,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         settings.faults.*(fault->flag) = true;
       }
     } else if (option == "--online" || option == "--offline") {
-      for (const std::string& name : SplitNames(value))
+      for (const std::string& name : SplitNameList(value))
         settings.onlineOverrides.emplace_back(name, option == "--online");
     } else if (option == "--render") {
       settings.render = ParseRender(value);

@@ -59,7 +59,7 @@ TEST_F(PracticeClient, ScriptClicksChoosesTypesAndPressesOnTheProgramsWindows) {
   // Only the hidden button failed; the run ended at "end" behind it.
   const std::vector<std::string> entries = LogEntries();
   const std::vector<std::string> expectedTail = {"click Form1.Command3: cannot be clicked now",
-                                                 "input: ", "ignored: "};
+                                                 "input:", "ignored:"};
   ASSERT_GE(entries.size(), expectedTail.size());
   EXPECT_EQ(std::vector<std::string>(entries.end() - 3, entries.end()), expectedTail) << Log();
   EXPECT_EQ(entries.size(), 5 + expectedTail.size()) << Log();

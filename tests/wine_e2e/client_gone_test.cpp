@@ -58,7 +58,7 @@ TEST_F(ClientGone, InTheMiddleOfX) {
   UserSays(".x bob");
   Expect(second, Entries{Said(".x bob")} + XedMember("Bobby") + XedMember("jimbob"));
   EndProgramWithX(second);
-  CloseClient(second, {"* input: ", "* ignored: Bobby, jimbob"});
+  CloseClient(second, {"* input:", "* ignored: Bobby, jimbob"});
 }
 
 TEST_F(ClientGone, InTheMiddleOfImsOff) {
@@ -73,7 +73,7 @@ TEST_F(ClientGone, InTheMiddleOfImsOff) {
   UserSays(".imsoff");
   Expect(second, ImsOff());
   EndProgramWithX(second);
-  CloseClient(second, {"* input: ", "* ignored: "});
+  CloseClient(second, {"* input:", "* ignored:"});
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(WineSession, GreetsThenAnnouncesTheLoadAndTheXAnnouncesTheUnloadAndEnds) 
   ASSERT_TRUE(windows_.Click("Form3", "Label3"));
   Expect(client, UnloadLines() + Entries{"* program ended"});
   EXPECT_EQ(program_->WaitForExit(kProcessExits), 0u);
-  CloseClient(client, {"* input: ", "* ignored: "});
+  CloseClient(client, {"* input:", "* ignored:"});
 }
 
 TEST_F(WineSession, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
@@ -58,14 +58,14 @@ TEST_F(WineSession, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
   UserSays(".unx bob");
   Expect(client, Entries{Said(".unx bob")} + UnxedMember("Bobby") + UnxedMember("jimbob"));
   // Rob was never touched, and nothing more was said.
-  CloseClient(client, {"* program still running at the end: stopped", "* input: ", "* ignored: "});
+  CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
 TEST_F(WineSession, ImsOffSendsTheImOffMessageAndSaysSo) {
   ClientRun& client = StartProgramBesideClient();
   UserSays(".imsoff");
   Expect(client, ImsOff());
-  CloseClient(client, {"* program still running at the end: stopped", "* input: ", "* ignored: "});
+  CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
 TEST_F(WineSession, SendLinkSaysTheTypedLinkOnceAndTheXBringsTheMainWindowBack) {
@@ -84,7 +84,7 @@ TEST_F(WineSession, SendLinkSaysTheTypedLinkOnceAndTheXBringsTheMainWindowBack) 
 
   ASSERT_TRUE(windows_.Click("Form1", "Label7"));
   EXPECT_TRUE(WaitUntil([&] { return !Shown("Form1") && Shown("Form3"); }, kProgramReacts));
-  CloseClient(client, {"* program still running at the end: stopped", "* input: ", "* ignored: "});
+  CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
 }  // namespace
