@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, on a machine that has nothing. Quick when all is there.
 set -euo pipefail
-packages=(cmake make g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake make g++ clang clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 libclang-rt-14-dev xvfb xauth imagemagick)
 missing=()
 for p in "${packages[@]}"; do
