@@ -20,6 +20,9 @@ inline constexpr std::chrono::milliseconds kImWindowOpen = 10s;
 inline constexpr std::chrono::milliseconds kImOutcome = 10s;
 // One message sent to the client's windows (a hung client must not hang the program).
 inline constexpr std::chrono::milliseconds kSendMessage = 5s;
+// The probe's whole look at the client. Past it the probe asks the client nothing more and reports
+// what it has; a window lookup or caption read costs the client nothing and goes on.
+inline constexpr std::chrono::milliseconds kProbeRun = 60s;
 
 // How often the chat scanner reads the room's conversation.
 inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;

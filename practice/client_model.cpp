@@ -157,6 +157,59 @@ ClientModel::ClientModel(ClientHost& host, ClientOptions options) : host_(host),
   mdiClient_ = host_.CreateChildWindow(frame_, client_class::kMdiClient, "");
 }
 
+ClientModel::ClientModel(ClientHost& host, const CapturedWindows& windows, ClientOptions options)
+    : host_(host),
+      options_(options),
+      frame_(windows.frame),
+      mdiClient_(windows.mdiClient),
+      keywordBox_(windows.keywordBox) {}
+
+void ClientModel::AdoptSignOn(std::string_view screenName, WindowHandle welcome) {
+  screenName_ = std::string(screenName);
+  welcome_ = welcome;
+}
+
+RoomId ClientModel::AdoptRoom(std::string_view roomName, WindowHandle window,
+                              WindowHandle conversation, WindowHandle input,
+                              WindowHandle memberList, std::vector<std::string> lines) {
+  const RoomId id = nextRoomId_++;
+  Room& room = rooms_[id];
+  room.name = std::string(roomName);
+  room.window = window;
+  room.conversation = conversation;
+  room.input = input;
+  room.memberList = memberList;
+  room.lines.assign(lines.begin(), lines.end());
+  return id;
+}
+
+void ClientModel::AdoptMember(RoomId roomId, std::string_view screenName,
+                              const CapturedRecords& records) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return;
+  Member member;
+  member.screenName = std::string(screenName);
+  // An unreadable entry answers LB_GETITEMDATA with 0, an unreadable name record has address 0:
+  // both fail to read as the captured ones did.
+  if (records.entryReadable) {
+    if (records.nameField)
+      member.nameRecord = host_.Allocate(kNameRecordSize);
+    member.entryRecord = host_.Allocate(kEntryRecordSize);
+    std::array<std::byte, kNameRecordSize> name{};
+    if (member.nameRecord != 0) {
+      name.fill(std::byte{'X'});
+      std::ranges::copy(*records.nameField, name.begin() + kScreenNameOffset);
+      host_.WriteMemory(member.nameRecord, name);
+    }
+    if (member.entryRecord != 0) {
+      const auto entry = EntryRecordBytes(static_cast<std::uint32_t>(member.nameRecord));
+      host_.WriteMemory(member.entryRecord, entry);
+    }
+  }
+  room->members.push_back(std::move(member));
+}
+
 ClientModel::~ClientModel() = default;
 
 // --- Scenario controls ---

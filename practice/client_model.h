@@ -184,6 +184,31 @@ class ClientModel {
   RoomId OpenRoom(std::string_view roomName);
   void CloseRoom(RoomId room);
   void BringRoomToTop(RoomId room);
+
+  // --- A client rebuilt from a captured window tree (practice/snapshot_client) ---
+  // The windows exist already, made through the same host; the model creates none of its own
+  // and plays its usual part with these. 0 for a window the tree lacks.
+  struct CapturedWindows {
+    WindowHandle frame = 0;
+    WindowHandle mdiClient = 0;
+    WindowHandle keywordBox = 0;
+  };
+  // The 16 bytes at P + 6 as captured; nullopt when the read at D + 24 (entry) or at P + 6
+  // (name) failed, which the rebuilt records fail in the same way.
+  struct CapturedRecords {
+    bool entryReadable = true;
+    std::optional<std::array<std::byte, kScreenNameBytes>> nameField;
+  };
+  ClientModel(ClientHost& host, const CapturedWindows& windows, ClientOptions options = {});
+  // The member signed on, with that Welcome window (0: none).
+  void AdoptSignOn(std::string_view screenName, WindowHandle welcome);
+  // A room on captured windows (conversation, input and member list may be 0), showing these
+  // lines.
+  RoomId AdoptRoom(std::string_view roomName, WindowHandle window, WindowHandle conversation,
+                   WindowHandle input, WindowHandle memberList, std::vector<std::string> lines);
+  // An entry at the end of the room's member list, with records as captured.
+  void AdoptMember(RoomId room, std::string_view screenName, const CapturedRecords& records);
+
   // The member gets an entry at the end of the list (a name may stand twice).
   void Join(RoomId room, std::string_view screenName);
   // The member's first entry goes and its records are freed. False when there is none.

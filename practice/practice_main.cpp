@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "practice/practice_room.h"
+#include "probe/snapshot.h"
 
 namespace {
 
@@ -25,11 +26,15 @@ constexpr std::string_view kUsage =
     "usage: stormcrest-practice [--script FILE | --demo] [--user NAME] [--members NAME,NAME,...]\n"
     "                           [--clock HH:MM:SS.mmm] [--delay MS] [--render "
     "raw|plain|ansi|html]\n"
+    "                           [--client SNAPSHOT] [--probe [--mask]]\n"
     "\n"
     "Plays a script of user and room actions against the program and the stand-in client and\n"
     "prints the room. --script - reads the script from standard input; --demo, or no --script,\n"
     "plays the built-in tour. Defaults: --user Bob22 --members Bobby,jimbob,Rob\n"
     "--clock 12:00:00.000 --delay 0; --render ansi on a terminal, raw otherwise.\n"
+    "--client plays against the client a snapshot of stormcrest-probe holds (its window tree,\n"
+    "captions and member records; the user and the members are the snapshot's). --probe plays\n"
+    "nothing: it prints stormcrest-probe's report and snapshot of that client (--mask: masked).\n"
     "\n"
     "Script: one action a line, \"SECONDS VERB ARGS\" (seconds since the start, in time order);\n"
     "blank lines and lines starting with # are skipped. NAME is one word or a \"quoted string\".\n"
@@ -102,6 +107,8 @@ std::optional<std::chrono::milliseconds> ParseMilliseconds(std::string_view text
 int main(int argc, char** argv) {
   Options options;
   bool demo = false;
+  bool probe = false;
+  bool mask = false;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view option = args[i];
@@ -113,8 +120,12 @@ int main(int argc, char** argv) {
       demo = true;
       continue;
     }
-    constexpr std::string_view kWithValue[] = {"--script", "--user",  "--members",
-                                               "--clock",  "--delay", "--render"};
+    if (option == "--probe" || option == "--mask") {
+      (option == "--probe" ? probe : mask) = true;
+      continue;
+    }
+    constexpr std::string_view kWithValue[] = {"--script", "--user",   "--members", "--clock",
+                                               "--delay",  "--render", "--client"};
     if (std::ranges::find(kWithValue, option) == std::end(kWithValue)) {
       return Fail("unknown option " + std::string(option) + "\n" + std::string(kUsage));
     }
@@ -123,6 +134,18 @@ int main(int argc, char** argv) {
     const std::string_view value = args[++i];
     if (option == "--script") {
       options.scriptFile = value;
+    } else if (option == "--client") {
+      std::ifstream file{std::string(value), std::ios::binary};
+      if (!file)
+        return Fail("cannot read " + std::string(value));
+      std::ostringstream contents;
+      contents << file.rdbuf();
+      stormcrest::probe::ParsedSnapshot parsed = stormcrest::probe::ParseSnapshot(contents.str());
+      if (parsed.error) {
+        return Fail(std::string(value) + ":" + std::to_string(parsed.error->line) + ": " +
+                    parsed.error->message);
+      }
+      options.settings.client = std::move(parsed.snapshot);
     } else if (option == "--user") {
       options.settings.user = value;
     } else if (option == "--members") {
@@ -145,6 +168,14 @@ int main(int argc, char** argv) {
   }
   if (demo && !options.scriptFile.empty())
     return Fail("--script and --demo exclude each other");
+  if (mask && !probe)
+    return Fail("--mask goes with --probe");
+  if (probe) {
+    const stormcrest::probe::ProbeResult result =
+        stormcrest::practice::ProbePracticeClient(options.settings, mask);
+    std::cout << stormcrest::probe::SnapshotFile(result);
+    return 0;
+  }
 
   std::string source;
   std::string scriptName = "demo";

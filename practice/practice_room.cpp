@@ -8,6 +8,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_toolkit.h"
 #include "practice/sim_client.h"
+#include "practice/snapshot_client.h"
 
 namespace stormcrest::practice {
 namespace {
@@ -56,7 +57,32 @@ std::string Target(const ScriptAction& action) {
   return action.control.empty() ? action.form : action.form + "." + action.control;
 }
 
+// The stand-in with the settings' user and members in "Lobby", or the snapshot's client.
+ReplayedClient SetUpClient(sim::SimDesktop& desktop, sim::VirtualClock& clock,
+                           const RoomSettings& settings) {
+  if (settings.client)
+    return ReplaySnapshot(desktop, clock, *settings.client);
+  ReplayedClient standIn;
+  standIn.client = std::make_unique<SimClient>(desktop, clock);
+  ClientModel& model = standIn.client->model();
+  model.SignOn(settings.user);
+  standIn.room = model.OpenRoom("Lobby");
+  for (const std::string& member : settings.members)
+    model.Join(standIn.room, member);
+  return standIn;
+}
+
 }  // namespace
+
+probe::ProbeResult ProbePracticeClient(const RoomSettings& settings, bool mask) {
+  sim::VirtualClock clock(settings.clockSeconds);
+  sim::SimDesktop desktop(clock);
+  const ReplayedClient client = SetUpClient(desktop, clock, settings);
+  probe::ProbeOptions options;
+  options.mask = mask;
+  options.now = [&clock] { return clock.Now(); };
+  return probe::RunProbe(desktop, options);
+}
 
 std::string_view DemoScript() {
   return kDemo;
@@ -67,13 +93,11 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   sim::VirtualClock clock(settings.clockSeconds);
   sim::SimDesktop desktop(clock);
   sim::SimEventLoop events(clock);
-  SimClient client(desktop, clock);
-  client.SetPostDelay(settings.delay);
-  ClientModel& model = client.model();
-  model.SignOn(settings.user);
-  const RoomId room = model.OpenRoom("Lobby");
-  for (const std::string& member : settings.members)
-    model.Join(room, member);
+  auto [client, room] = SetUpClient(desktop, clock, settings);
+  client->SetPostDelay(settings.delay);
+  ClientModel& model = client->model();
+  // The user's lines go through the input box.
+  const std::string user = settings.client ? model.ScreenName() : settings.user;
 
   const Instant start = clock.Now();
   const auto since = [start](Instant when) { return when - start; };
@@ -103,7 +127,7 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
           failed("ok: no message box is open");
         break;
       case ScriptVerb::kSay:
-        if (!settings.user.empty() && action.name == settings.user) {
+        if (!user.empty() && action.name == user) {
           model.UserSays(room, action.text);  // typed into the input box, then Enter
         } else {
           model.Say(room, action.name, action.text);

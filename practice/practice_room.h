@@ -2,12 +2,15 @@
 // The practice room: the program and the stand-in client together on the simulated desktop, a
 // script of user and room actions played on the virtual clock, and the room printed as it goes.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "practice/script.h"
 #include "practice/transcript.h"
+#include "probe/probe.h"
+#include "probe/snapshot.h"
 
 namespace stormcrest::practice {
 
@@ -16,12 +19,19 @@ struct RoomSettings {
   std::vector<std::string> members = {"Bobby", "jimbob", "Rob"};
   double clockSeconds = 12 * 3600.0;   // the time of day at the start
   std::chrono::milliseconds delay{0};  // the client's delay in handling posted messages
+  // A client rebuilt from a snapshot in place of the stand-in's own; user and members then come
+  // from the snapshot.
+  std::optional<probe::Snapshot> client;
 };
 
 // Plays a well-formed script to its end, then prints the final state: "T * input: TEXT" and
 // "T * ignored: NAME, NAME".
 void RunPracticeRoom(const Script& script, const RoomSettings& settings,
                      TranscriptPrinter& printer);
+
+// The probe's look at the client the settings give (the stand-in, or a snapshot's client), as
+// stormcrest-probe takes it of a real one.
+probe::ProbeResult ProbePracticeClient(const RoomSettings& settings, bool mask);
 
 // The built-in tour of every feature.
 std::string_view DemoScript();

@@ -2,6 +2,7 @@
 // The stand-in client hosted on the simulated desktop: a process of its own whose windows hand
 // their messages to the client model. Posted messages reach it after the process's post delay.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/sim/sim_desktop.h"
@@ -12,6 +13,9 @@ namespace stormcrest::practice {
 class SimClient {
  public:
   SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, ClientOptions options = {});
+  // A client whose model `make` builds on this client's host (one rebuilt from a snapshot).
+  using ModelMaker = std::function<std::unique_ptr<ClientModel>(ClientHost& host)>;
+  SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, const ModelMaker& make);
   // The client's process ends with it, if it has not ended before.
   ~SimClient();
   SimClient(const SimClient&) = delete;

@@ -7,6 +7,8 @@ bash scripts/install-deps.sh
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+# The user's guide in a real browser: it loads, its pictures load, its links resolve.
+python3 scripts/check-guide.py
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer: any finding fails it.
 cmake --preset sanitize
@@ -25,3 +27,8 @@ cmake --build --preset win64
 ctest --preset win64
 cmake --preset win32
 cmake --build --preset win32
+
+# The release: both zips built in trees of their own (tests off), then checked as a user gets
+# them (listing, sums, the exe's header and imports, the notices).
+bash scripts/package.sh
+python3 scripts/check-package.py

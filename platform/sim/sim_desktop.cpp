@@ -329,6 +329,10 @@ ProcessId SimDesktop::OwnerProcess(WindowHandle window) const {
   const Window* found = state_->Find(window);
   return found == nullptr ? 0 : found->owner;
 }
+std::string SimDesktop::GetClassName(WindowHandle window) {
+  return ClassName(window);
+}
+
 
 std::vector<WindowHandle> SimDesktop::Children(WindowHandle parent) const {
   if (parent == 0)

@@ -206,6 +206,7 @@ class SimDesktop : public Desktop {
   LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                       LParam lParam) override;
   LResult SendSetText(WindowHandle window, std::string_view text) override;
+  std::string GetClassName(WindowHandle window) override;
   std::string SendGetText(WindowHandle window) override;
   bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                    LParam lParam) override;

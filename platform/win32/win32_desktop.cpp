@@ -98,6 +98,15 @@ WindowHandle Win32Desktop::FindWindow(std::optional<std::string_view> className,
   return FromHwnd(FindWindowA(cls.get(), text.get()));
 }
 
+std::string Win32Desktop::GetClassName(WindowHandle window) {
+  if (!IsUsable(window))
+    return {};
+  // Class names are at most 256 characters.
+  char buffer[257] = {};
+  const int copied = GetClassNameA(ToHwnd(window), buffer, static_cast<int>(sizeof buffer));
+  return AnsiToUtf8(std::string_view(buffer, static_cast<std::size_t>(std::max(copied, 0))));
+}
+
 WindowHandle Win32Desktop::FindWindowEx(WindowHandle parent, WindowHandle childAfter,
                                         std::optional<std::string_view> className,
                                         std::optional<std::string_view> caption) {

@@ -14,6 +14,7 @@ class Win32Desktop : public Desktop {
                             std::optional<std::string_view> caption) override;
   int GetWindowTextLength(WindowHandle window) override;
   std::string GetWindowText(WindowHandle window, int capacity) override;
+  std::string GetClassName(WindowHandle window) override;
   LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                       LParam lParam) override;
   LResult SendSetText(WindowHandle window, std::string_view text) override;

@@ -8,6 +8,7 @@
 #undef FindWindowEx
 #undef GetWindowText
 #undef GetWindowTextLength
+#undef GetClassName
 #undef SendMessage
 #undef PostMessage
 #undef MessageBox

@@ -1,0 +1,167 @@
+#include "practice/snapshot_client.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/text.h"
+
+namespace stormcrest::practice {
+namespace {
+
+using probe::CapturedWindow;
+using probe::Snapshot;
+
+bool SameClass(std::string_view a, std::string_view b) {
+  return text::ToLower(a) == text::ToLower(b);
+}
+
+// The stand-in's reading of the tree: which captured window plays which part. The client knows
+// its own windows, so it reads more loosely than the program: a Welcome caption in any case, a
+// room missing some of its children.
+class Roles {
+ public:
+  explicit Roles(const Snapshot& snapshot) : snapshot_(snapshot) {}
+
+  const CapturedWindow* FirstChild(int parent, std::string_view className, int after = 0) const {
+    bool passed = after == 0;
+    for (const CapturedWindow* child : snapshot_.Children(parent)) {
+      if (!passed) {
+        passed = child->id == after;
+        continue;
+      }
+      if (SameClass(child->className, className))
+        return child;
+    }
+    return nullptr;
+  }
+
+  int Id(const CapturedWindow* window) const { return window == nullptr ? 0 : window->id; }
+
+ private:
+  const Snapshot& snapshot_;
+};
+
+std::vector<std::string> SplitCrLf(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+// "welcome, NAME!" in any case, blanks after the comma skipped; nullopt for another caption.
+std::optional<std::string> WelcomeName(std::string_view caption) {
+  if (caption.size() < 8 || text::ToLower(caption.substr(0, 8)) != "welcome,")
+    return std::nullopt;
+  std::string_view rest = caption.substr(8);
+  while (!rest.empty() && rest.front() == ' ')
+    rest.remove_prefix(1);
+  return std::string(rest.substr(0, rest.find('!')));
+}
+
+}  // namespace
+
+ReplayedClient ReplaySnapshot(sim::SimDesktop& desktop, sim::VirtualClock& clock,
+                              const Snapshot& snapshot) {
+  ReplayedClient replayed;
+  const auto make = [&](ClientHost& host) {
+    std::map<int, WindowHandle> handles;
+    // Top-level windows first, the last one first: each new one goes on top, so the first ends
+    // topmost. Children then in order: each goes to the bottom of its siblings.
+    for (auto window = snapshot.windows.rbegin(); window != snapshot.windows.rend(); ++window) {
+      if (window->parent == 0)
+        handles[window->id] = host.CreateOwnedWindow(0, window->className, window->caption);
+    }
+    for (const CapturedWindow& window : snapshot.windows) {
+      if (window.parent != 0) {
+        handles[window.id] =
+            host.CreateChildWindow(handles[window.parent], window.className, window.caption);
+      }
+      if (window.text)
+        host.SetWindowText(handles[window.id], *window.text);
+    }
+    const auto handle = [&](const CapturedWindow* window) {
+      return window == nullptr ? WindowHandle{0} : handles[window->id];
+    };
+
+    const Roles roles(snapshot);
+    const auto topLevel = snapshot.Children(0);
+    const auto frame = std::ranges::find_if(
+        topLevel, [](const CapturedWindow* w) { return SameClass(w->className, "AOL Frame25"); });
+    const CapturedWindow* frameWindow = frame == topLevel.end() ? nullptr : *frame;
+    const CapturedWindow* mdiClient =
+        frameWindow == nullptr ? nullptr : roles.FirstChild(frameWindow->id, "MDIClient");
+    const CapturedWindow* keywordBox = frameWindow;
+    for (const std::string_view step : {"AOL Toolbar", "_AOL_Toolbar", "_AOL_Combobox", "Edit"}) {
+      if (keywordBox != nullptr)
+        keywordBox = roles.FirstChild(keywordBox->id, step);
+    }
+
+    ClientModel::CapturedWindows windows;
+    windows.frame = handle(frameWindow);
+    windows.mdiClient = handle(mdiClient);
+    windows.keywordBox = handle(keywordBox);
+    auto model = std::make_unique<ClientModel>(host, windows);
+
+    std::vector<const CapturedWindow*> documents;
+    if (mdiClient != nullptr) {
+      for (const CapturedWindow* child : snapshot.Children(mdiClient->id)) {
+        if (SameClass(child->className, "AOL Child"))
+          documents.push_back(child);
+      }
+    }
+    for (const CapturedWindow* document : documents) {
+      if (const auto name = WelcomeName(document->caption); name && !name->empty()) {
+        model->AdoptSignOn(*name, handle(document));
+        break;
+      }
+    }
+
+    // The room: the document window whose conversation was captured, else the first with a
+    // RICHCNTL and the most of the room's other children.
+    const CapturedWindow* room = nullptr;
+    int best = -1;
+    for (const CapturedWindow* document : documents) {
+      const CapturedWindow* conversation = roles.FirstChild(document->id, "RICHCNTL");
+      if (conversation == nullptr)
+        continue;
+      int score = conversation->text ? 10 : 0;
+      for (const std::string_view cls : {"_AOL_Listbox", "_AOL_Icon", "_AOL_Static"})
+        score += roles.FirstChild(document->id, cls) != nullptr ? 1 : 0;
+      if (score > best) {
+        best = score;
+        room = document;
+      }
+    }
+    if (room != nullptr) {
+      const CapturedWindow* conversation = roles.FirstChild(room->id, "RICHCNTL");
+      const CapturedWindow* input = roles.FirstChild(room->id, "RICHCNTL", conversation->id);
+      const CapturedWindow* list = roles.FirstChild(room->id, "_AOL_Listbox");
+      replayed.room = model->AdoptRoom(
+          room->caption, handle(room), handle(conversation), handle(input), handle(list),
+          conversation->text ? SplitCrLf(*conversation->text) : std::vector<std::string>{});
+      if (list != nullptr && list->id == snapshot.memberList) {
+        for (const probe::CapturedEntry& entry : snapshot.entries) {
+          ClientModel::CapturedRecords records;
+          records.entryReadable = entry.nameRecord.has_value();
+          if (entry.nameBytes) {
+            std::array<std::byte, kScreenNameBytes> field{};
+            std::ranges::transform(*entry.nameBytes, field.begin(),
+                                   [](std::uint8_t b) { return std::byte{b}; });
+            records.nameField = field;
+          }
+          model->AdoptMember(replayed.room, entry.name, records);
+        }
+      }
+    }
+    return model;
+  };
+  replayed.client = std::make_unique<SimClient>(desktop, clock, SimClient::ModelMaker(make));
+  return replayed;
+}
+
+}  // namespace stormcrest::practice

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Checks what scripts/package.sh made, as a user who downloads it would get it:
+
+- SHA256SUMS names exactly the two zips of this version, and `sha256sum -c` accepts it;
+- each zip holds one folder with stormcrest.exe, guide.html and NOTICES.txt, nothing else, every
+  entry with one fixed time and plain attributes (a build at another time gives the same bytes);
+- guide.html is the committed docs/guide.html;
+- stormcrest.exe is a GUI program for the zip's processor, with no link time and no build path in
+  it, importing only the system's DLLs;
+- NOTICES.txt carries the mingw-w64 runtime's and the GCC runtime's notices.
+
+  check-package.py [DIST]      (DIST: dist unless given)
+"""
+import io
+import pathlib
+import re
+import subprocess
+import sys
+import zipfile
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+ARCHES = {"win64": ("x86_64-w64-mingw32-objdump", "pei-x86-64"),
+          "win32": ("i686-w64-mingw32-objdump", "pei-i386")}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"}
+MEMBERS = ["stormcrest.exe", "guide.html", "NOTICES.txt"]
+
+
+def version():
+    text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
+    return re.search(r"^project\(Stormcrest2 VERSION ([0-9.]+)[ )]", text, re.M).group(1)
+
+
+def check_exe(arch, data, problems):
+    objdump, format_name = ARCHES[arch]
+    exe = ROOT / "build" / f".check-package-{arch}.exe"
+    exe.parent.mkdir(exist_ok=True)
+    exe.write_bytes(data)
+    try:
+        header = subprocess.run([objdump, "-p", "-f", str(exe)], capture_output=True, text=True,
+                                check=True).stdout
+    finally:
+        exe.unlink()
+    if f"file format {format_name}" not in header:
+        problems.append(f"{arch}: stormcrest.exe is not {format_name}")
+    if not re.search(r"^Time/Date\s+Thu Jan  1 00:00:00 1970$", header, re.M):
+        problems.append(f"{arch}: stormcrest.exe carries its link time")
+    if not re.search(r"^Subsystem\s+00000002", header, re.M):
+        problems.append(f"{arch}: stormcrest.exe is not a GUI program")
+    dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", header)}
+    if not dlls or dlls - SYSTEM_DLLS:
+        problems.append(f"{arch}: stormcrest.exe imports {sorted(dlls - SYSTEM_DLLS)} beyond "
+                        f"{sorted(SYSTEM_DLLS)}")
+    for path in {str(ROOT), "/build/package-", "/usr/lib/gcc", "/usr/share/mingw"}:
+        if path.encode() in data:
+            problems.append(f"{arch}: stormcrest.exe holds the build path {path}")
+    return sorted(dlls)
+
+
+def main():
+    dist = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "dist").resolve()
+    release = version()
+    names = {arch: f"stormcrest-{release}-{arch}" for arch in ARCHES}
+    problems = []
+
+    sums = (dist / "SHA256SUMS").read_text(encoding="utf-8").splitlines()
+    listed = sorted(line.split(None, 1)[1].lstrip("*") for line in sums if line.strip())
+    if listed != sorted(f"{name}.zip" for name in names.values()):
+        problems.append(f"SHA256SUMS lists {listed}")
+    check = subprocess.run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=dist,
+                           capture_output=True, text=True, check=False)
+    print(check.stdout.rstrip())
+    if check.returncode != 0:
+        problems.append("sha256sum -c: " + check.stderr.strip())
+
+    guide = (ROOT / "docs" / "guide.html").read_bytes()
+    for arch, name in names.items():
+        with zipfile.ZipFile(dist / f"{name}.zip") as archive:
+            if archive.testzip() is not None:
+                problems.append(f"{name}.zip: a damaged entry")
+            entries = archive.infolist()
+            found = [entry.filename for entry in entries]
+            if found != [f"{name}/{member}" for member in MEMBERS]:
+                problems.append(f"{name}.zip holds {found}")
+                continue
+            if len({entry.date_time for entry in entries}) != 1:
+                problems.append(f"{name}.zip: entries of different times")
+            for entry in entries:
+                if (entry.create_system, entry.external_attr) != (0, 0x20):
+                    problems.append(f"{entry.filename}: attributes {entry.create_system}, "
+                                    f"{entry.external_attr:#x}")
+            files = {member: archive.read(f"{name}/{member}") for member in MEMBERS}
+        if files["guide.html"] != guide:
+            problems.append(f"{name}.zip: guide.html is not docs/guide.html")
+        notices = files["NOTICES.txt"].decode("utf-8-sig")
+        for needed in ("mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION", "Linked in:"):
+            if needed not in notices:
+                problems.append(f"{name}.zip: NOTICES.txt lacks {needed!r}")
+        if "\n" in notices.replace("\r\n", ""):
+            problems.append(f"{name}.zip: NOTICES.txt has bare line feeds (Notepad on XP)")
+        dlls = check_exe(arch, files["stormcrest.exe"], problems)
+        date = "-".join(f"{part:02d}" for part in entries[0].date_time[:3])
+        print(f"{name}.zip: {', '.join(f'{m} {len(files[m])} B' for m in MEMBERS)}; dated {date}; "
+              f"imports {' '.join(dlls)}")
+
+    for problem in problems:
+        print("FAIL", problem)
+    print(f"check-package: {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the release from the source alone:
+#   dist/stormcrest-VERSION-win64.zip   64-bit Windows
+#   dist/stormcrest-VERSION-win32.zip   any Windows from XP SP3 on (i686)
+#   dist/SHA256SUMS
+# Each zip holds one folder, stormcrest-VERSION-ARCH/, with stormcrest.exe, guide.html (the user's
+# guide, docs/guide.html) and NOTICES.txt (the licences of the runtime linked into the exe, taken
+# from its link map). VERSION is CMake's project(VERSION).
+#
+# The same source gives the same bytes: the exe carries no link time and no build path (see the
+# top-level CMakeLists.txt), and the zips' times come from SOURCE_DATE_EPOCH, by default the time
+# of the last commit.
+#
+# Usage: scripts/package.sh [--clean] [--build-root DIR] [--dist DIR]
+#        scripts/package.sh --check-reproducible
+#   --clean               start the build trees afresh (DIR/package-win64, DIR/package-win32;
+#                         DIR is build unless given)
+#   --check-reproducible  package twice from clean trees at two different paths and compare the
+#                         bytes; leaves the first result in dist/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+clean=0 build_root=build dist=dist
+while (($#)); do
+  case $1 in
+    --clean) clean=1 ;;
+    --build-root) build_root=${2:?--build-root wants a folder}; shift ;;
+    --dist) dist=${2:?--dist wants a folder}; shift ;;
+    --check-reproducible)
+      started=$SECONDS
+      # One time for both, even if a commit lands between them.
+      SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+      export SOURCE_DATE_EPOCH
+      again=$(mktemp -d)
+      trap 'rm -rf "$again"' EXIT
+      bash "$0" --clean
+      bash "$0" --clean --build-root build/package-again --dist "$again"
+      echo "reproducibility: two clean builds, in build/package-* and build/package-again/package-*:"
+      status=0
+      for file in dist/SHA256SUMS dist/stormcrest-*-win64.zip dist/stormcrest-*-win32.zip; do
+        if cmp "$file" "$again/$(basename "$file")"; then
+          echo "  $(basename "$file"): identical ($(stat -c %s "$file") bytes)"
+        else
+          status=1
+        fi
+      done
+      echo "both builds: $((SECONDS - started)) s"
+      exit $status
+      ;;
+    *) echo "package.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+started=$SECONDS
+version=$(sed -n 's/^project(Stormcrest2 VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || { echo "package.sh: no project(Stormcrest2 VERSION ...) in CMakeLists.txt" >&2; exit 1; }
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+    { echo "package.sh: not a git checkout: set SOURCE_DATE_EPOCH" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH
+
+mkdir -p "$dist"
+rm -f "$dist"/stormcrest-*-win64.zip "$dist"/stormcrest-*-win32.zip "$dist/SHA256SUMS"
+zips=()
+for arch in win64 win32; do
+  build=$build_root/package-$arch
+  ((clean)) && rm -rf "$build"
+  log=$(mktemp)
+  # Tests off: the release is the exe alone. The link map tells which runtime went into it.
+  if ! { cmake --preset "$arch" -B "$build" -DSTORMCREST_TESTS=OFF -DSTORMCREST_BENCH=OFF \
+           "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Wl,-Map=$root/$build/stormcrest.map" &&
+         cmake --build "$build" -j2 --target stormcrest; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+  case $arch in win64) cpu=x86_64 ;; win32) cpu=i686 ;; esac
+  staging=$build/staging
+  rm -rf "$staging" && mkdir -p "$staging"
+  python3 scripts/make-notices.py --map "$build/stormcrest.map" --arch "$cpu" \
+    --version "$version" --output "$staging/NOTICES.txt"
+  name=stormcrest-$version-$arch
+  python3 scripts/make-zip.py "$dist/$name.zip" "$name" "$build/app/main/stormcrest.exe" \
+    docs/guide.html "$staging/NOTICES.txt"
+  zips+=("$name.zip")
+done
+(cd "$dist" && sha256sum "${zips[@]}" >SHA256SUMS)
+
+for zip in "${zips[@]}"; do
+  echo "$dist/$zip:"
+  python3 -m zipfile -l "$dist/$zip" | sed 's/^/  /'
+done
+echo "$dist/SHA256SUMS:"
+sed 's/^/  /' "$dist/SHA256SUMS"
+echo "package.sh: version $version, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH, $((SECONDS - started)) s"

@@ -1,0 +1,416 @@
+// The probe on the simulated desktop: against the stand-in, against snapshots replayed in its
+// place, and against clients that misbehave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/bounds.h"
+#include "platform/messages.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/text.h"
+#include "practice/practice_room.h"
+#include "practice/sim_client.h"
+#include "practice/snapshot_client.h"
+#include "probe/probe.h"
+
+namespace stormcrest::probe {
+namespace {
+
+using practice::RoomSettings;
+using namespace std::chrono_literals;
+
+std::string Transcript(std::string_view scriptSource, const RoomSettings& settings) {
+  const practice::Script script = practice::ParseScript(scriptSource);
+  EXPECT_FALSE(script.error);
+  std::ostringstream out;
+  practice::TranscriptPrinter printer(out, practice::Render::kRaw);
+  practice::RunPracticeRoom(script, settings, printer);
+  return out.str();
+}
+
+Snapshot Reparsed(const Snapshot& snapshot) {
+  ParsedSnapshot parsed = ParseSnapshot(WriteSnapshot(snapshot));
+  EXPECT_FALSE(parsed.error);
+  return std::move(parsed.snapshot);
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// The stand-in on its own desktop, with lines already said, for the probe to look at.
+struct StandIn {
+  sim::VirtualClock clock;
+  sim::SimDesktop desktop{clock};
+  practice::SimClient client{desktop, clock};
+  practice::RoomId room = 0;
+
+  explicit StandIn(const std::vector<std::string>& members) {
+    practice::ClientModel& model = client.model();
+    model.SignOn("Bob22");
+    room = model.OpenRoom("Lobby");
+    for (const std::string& member : members)
+      model.Join(room, member);
+  }
+
+  ProbeResult Probe(bool mask = false) {
+    ProbeOptions options;
+    options.mask = mask;
+    options.now = [this] { return clock.Now(); };
+    return RunProbe(desktop, options);
+  }
+};
+
+constexpr std::string_view kScenario = R"(1 ok
+4 say Bobby hey
+6 say Bob22 .x bob
+20 say Bob22 .unx bobby
+26 say Bob22 .imx rob
+28 say Bob22 .imsoff
+30 join Newbie
+32 say Bob22 .x zo
+40 leave jimbob
+41 say Bob22 .x six
+60 end
+)";
+
+TEST(ProbeReplay, ASnapshotPlaysTheSameTranscriptAsTheStandInItCameFrom) {
+  const std::vector<std::vector<std::string>> rooms = {
+      {"Bobby", "jimbob", "Rob"},
+      // Blanks, a letter of the code page beyond ASCII, a name filling all 16 bytes, a name
+      // standing twice.
+      {"Bobby", "Jo Ann", "Zoë", "SixteenCharsLong", "jimbob", "Rob", "Bobby"},
+  };
+  for (const auto& members : rooms) {
+    StandIn standIn(members);
+    standIn.client.model().Say(standIn.room, "Rob", "earlier line\twith a tab");
+    standIn.client.model().UserSays(standIn.room, "hello all");
+    const ProbeResult probed = standIn.Probe();
+    EXPECT_TRUE(Contains(probed.report, "verdict: the program can work with this client"))
+        << probed.report;
+
+    RoomSettings original;
+    original.members = members;
+    RoomSettings replayed;
+    replayed.client = Reparsed(probed.snapshot);
+    const std::string expected = Transcript(kScenario, original);
+    // The scenario does something, so that two silent runs cannot pass.
+    ASSERT_TRUE(Contains(expected, "* Bobby is now ignored")) << expected;
+    ASSERT_TRUE(Contains(expected, "instant messages turned off")) << expected;
+    EXPECT_EQ(Transcript(kScenario, replayed), expected);
+  }
+}
+
+TEST(ProbeReplay, ReplayingASnapshotAndProbingItAgainGivesItBack) {
+  StandIn standIn({"Bobby", "Zoë", "SixteenCharsLong"});
+  standIn.client.model().Say(standIn.room, "Zoë", "first\r\nline");
+  standIn.client.model().Say(standIn.room, "Bobby", "second");
+  standIn.client.model().OpenMemberWindow(standIn.room, "Bobby");
+  standIn.client.model().TypeDraft(standIn.room, "half typed");
+  const ProbeResult first = standIn.Probe();
+
+  sim::VirtualClock clock;
+  sim::SimDesktop desktop(clock);
+  const practice::ReplayedClient replayed =
+      practice::ReplaySnapshot(desktop, clock, Reparsed(first.snapshot));
+  ProbeOptions options;
+  options.now = [&] { return clock.Now(); };
+  const ProbeResult second = RunProbe(desktop, options);
+  EXPECT_EQ(SnapshotFile(second), SnapshotFile(first));
+  EXPECT_TRUE(Contains(first.report, "member window: open")) << first.report;
+  EXPECT_TRUE(Contains(SnapshotFile(first), "\"half typed\""));
+}
+
+TEST(ProbeMask, AMaskedSnapshotHoldsNoneOfTheNamesOrTexts) {
+  const std::vector<std::string> names = {"Bob22", "Bobby", "jimbob",
+                                          "Rob",   "Zoë Q", "xyzzy16charsname"};
+  StandIn standIn({"Bobby", "jimbob", "Rob", "Zoë Q", "xyzzy16charsname"});
+  practice::ClientModel& model = standIn.client.model();
+  const std::vector<std::string> texts = {"meet me at the harbour", "Rob: not a speaker",
+                                          "secret plans"};
+  model.Say(standIn.room, "Rob", texts[0]);
+  model.Say(standIn.room, "jimbob", texts[1]);
+  model.Say(standIn.room, "Rob", texts[0]);
+  model.TypeDraft(standIn.room, texts[2]);
+  model.OpenMemberWindow(standIn.room, "jimbob");
+  model.Say(standIn.room, "Outsider", "hi");  // a speaker who is not in the list
+
+  const ProbeResult masked = standIn.Probe(/*mask=*/true);
+  const std::string file = SnapshotFile(masked);
+  std::vector<std::string> originals = names;
+  originals.insert(originals.end(), texts.begin(), texts.end());
+  originals.push_back("Outsider");
+  originals.push_back("Lobby");
+  for (const std::string& original : originals) {
+    EXPECT_FALSE(Contains(file, original)) << original << " in\n" << file;
+    std::string hex;
+    for (const char c : text::Utf8ToCp1252(original)) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      hex += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      hex += kHex[static_cast<unsigned char>(c) & 0xF];
+    }
+    EXPECT_FALSE(Contains(file, hex)) << original << " as bytes in\n" << file;
+  }
+
+  // Lengths kept; the same name gets the same placeholder wherever it stands.
+  const ProbeResult plain = standIn.Probe();
+  ASSERT_EQ(masked.snapshot.entries.size(), plain.snapshot.entries.size());
+  std::map<std::string, std::string> given;
+  for (std::size_t i = 0; i < plain.snapshot.entries.size(); ++i) {
+    const std::string& name = plain.snapshot.entries[i].name;
+    const std::string& placeholder = masked.snapshot.entries[i].name;
+    EXPECT_EQ(text::CharacterCount(placeholder), text::CharacterCount(name));
+    const auto terminator = [](const CapturedEntry& entry) {
+      return std::ranges::find(*entry.nameBytes, std::uint8_t{0}) - entry.nameBytes->begin();
+    };
+    EXPECT_EQ(terminator(masked.snapshot.entries[i]), terminator(plain.snapshot.entries[i]));
+    given[name] = placeholder;
+  }
+  for (std::size_t i = 0; i < plain.snapshot.windows.size(); ++i) {
+    const CapturedWindow& before = plain.snapshot.windows[i];
+    const CapturedWindow& after = masked.snapshot.windows[i];
+    EXPECT_EQ(text::CharacterCount(after.caption), text::CharacterCount(before.caption));
+    if (before.text) {
+      EXPECT_EQ(text::Utf8ToCp1252(*after.text).size(), text::Utf8ToCp1252(*before.text).size());
+    }
+  }
+  EXPECT_TRUE(Contains(file, "\"Welcome, " + given["Bob22"] + "!\""));
+  EXPECT_TRUE(Contains(file, "\"AOL Child\" \"" + given["jimbob"] + "\""));
+  EXPECT_TRUE(Contains(file, given["Rob"] + ":\\t"));
+
+  // Masked, the client still works for the program as the original did, under the new names.
+  RoomSettings replay;
+  replay.client = Reparsed(masked.snapshot);
+  EXPECT_TRUE(Contains(practice::ProbePracticeClient(replay, false).report,
+                       "verdict: the program can work with this client"));
+  const std::string script = "1 ok\n3 say " + given["Bob22"] + " .x " + given["jimbob"] + "\n";
+  EXPECT_TRUE(Contains(Transcript(script + "10 end\n", replay),
+                       "* " + given["jimbob"] + " is now ignored"));
+}
+
+// --- The committed snapshots ---
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream file(std::string(STORMCREST_SNAPSHOT_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+Snapshot Fixture(const std::string& name) {
+  const std::string source = ReadFixture(name);
+  EXPECT_FALSE(source.empty()) << name;
+  ParsedSnapshot parsed = ParseSnapshot(source);
+  EXPECT_FALSE(parsed.error) << name << ":" << parsed.error->line << ": " << parsed.error->message;
+  return std::move(parsed.snapshot);
+}
+
+constexpr std::string_view kBrokenScenario = R"(1 ok
+4 say Bobby hey
+6 say Bob22 .x bob
+20 say Bob22 .imx rob
+30 end
+)";
+
+TEST(ProbeFixtures, EachBrokenTreeNamesItsStepAndPlaysTheProgramsSilence) {
+  struct Case {
+    std::string file;
+    std::string report;    // the broken step, as the report names it
+    bool programSpeaks;    // its load lines reach the room
+    bool takesCommands;    // ".x bob" ignores Bobby and jimbob
+    bool instantMessages;  // ".imx rob" reaches the keyword box
+  };
+  const std::vector<Case> cases = {
+      {"standin.txt", "verdict: the program can work with this client", true, true, true},
+      // Its user is a placeholder: Bob22's lines are somebody else's.
+      {"standin-masked.txt", "verdict: the program can work with this client", true, false, false},
+      {"broken-room-without-static.txt",
+       "chat room: no document window has all of RICHCNTL, _AOL_Listbox, _AOL_Icon, "
+       "_AOL_Static; closest: window 10 \"Lobby\" lacks _AOL_Static",
+       false, false, false},
+      {"broken-no-mdiclient.txt",
+       "chat room: the frame (window 1 \"America Online\") has no direct \"MDIClient\" child",
+       false, false, false},
+      {"broken-welcome-lower-case.txt",
+       "user's name: none: no document window's caption begins with \"Welcome, \"; near miss: "
+       "window 19 \"welcome, Bob22!\"",
+       true, false, false},
+      {"broken-keyword-no-combobox.txt",
+       "keyword box: window 3 \"\" (\"_AOL_Toolbar\") has no direct \"_AOL_Combobox\" child", true,
+       true, false},
+      {"broken-room-without-input.txt", "input box: the room has no second RICHCNTL", false, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    RoomSettings settings;
+    settings.client = Fixture(c.file);
+    // The report at the top of the file is what the probe sees in the file's replay: the
+    // fixtures and the probe keep step.
+    const ProbeResult probed = practice::ProbePracticeClient(settings, false);
+    EXPECT_EQ(SnapshotFile(probed), ReadFixture(c.file));
+    EXPECT_TRUE(Contains(probed.report, c.report)) << probed.report;
+
+    const std::string transcript = Transcript(kBrokenScenario, settings);
+    EXPECT_EQ(Contains(transcript, "Stormcrest² by Qorvane") ||
+                  Contains(transcript, "<FONT COLOR=#0000FF>¯"),
+              c.programSpeaks)
+        << transcript;
+    EXPECT_EQ(Contains(transcript, "* Bobby is now ignored") &&
+                  Contains(transcript, "* jimbob is now ignored"),
+              c.takesCommands)
+        << transcript;
+    EXPECT_EQ(Contains(transcript, "* keyword \"aol://9293:$IM_OFF,  rob"), c.instantMessages)
+        << transcript;
+  }
+}
+
+// --- Clients that misbehave ---
+
+// A hand-made client frame on the desktop, with windows made by the test.
+struct Desk {
+  sim::VirtualClock clock;
+  sim::SimDesktop desktop{clock};
+  ProcessId process = desktop.CreateProcess("waol.exe");
+
+  WindowHandle Make(WindowHandle parent, std::string_view cls, std::string_view caption = "",
+                    sim::WindowProc proc = {}) {
+    return desktop.CreateWindow(process, parent, cls, caption, std::move(proc));
+  }
+
+  ProbeResult Probe(ProbeOptions options = {}) {
+    options.now = [this] { return clock.Now(); };
+    return RunProbe(desktop, options);
+  }
+};
+
+TEST(ProbeLimits, HugeAndDeepTreesAreCutAndSaySo) {
+  Desk desk;
+  const WindowHandle frame = desk.Make(0, "AOL Frame25", "America Online");
+  WindowHandle deep = desk.Make(frame, "MDIClient");
+  for (int level = 0; level < 40; ++level)
+    deep = desk.Make(deep, "AOL Child", "level");
+  const WindowHandle wide = desk.Make(frame, "_AOL_Toolbar");
+  for (int i = 0; i < 6000; ++i)
+    desk.Make(wide, "_AOL_Icon");
+
+  ProbeOptions options;
+  options.maxWindows = 1000;
+  const ProbeResult probed = desk.Probe(options);
+  EXPECT_EQ(probed.snapshot.windows.size(), 1000u);
+  EXPECT_TRUE(Contains(probed.report, "deeper than 10 levels")) << probed.report;
+  EXPECT_TRUE(Contains(probed.report, "the walk stopped at 1000 windows")) << probed.report;
+  EXPECT_TRUE(Contains(probed.report, "verdict: the program finds no chat room"));
+}
+
+// A desktop whose window lists misbehave while the probe walks them.
+class ShiftyDesktop : public sim::SimDesktop {
+ public:
+  using SimDesktop::SimDesktop;
+  WindowHandle vanishAfterVisit = 0;  // destroyed once its next sibling is asked for
+  WindowHandle loopsBackTo = 0;       // the child after the last child of its parent is this
+  WindowHandle loopParent = 0;
+
+  WindowHandle FindWindowEx(WindowHandle parent, WindowHandle childAfter,
+                            std::optional<std::string_view> className,
+                            std::optional<std::string_view> caption) override {
+    if (childAfter != 0 && childAfter == vanishAfterVisit) {
+      DestroyWindow(childAfter);
+      vanishAfterVisit = 0;
+    }
+    const WindowHandle found = SimDesktop::FindWindowEx(parent, childAfter, className, caption);
+    if (found == 0 && parent == loopParent && childAfter != 0 && !className)
+      return loopsBackTo;
+    return found;
+  }
+};
+
+TEST(ProbeLimits, WindowsThatVanishOrComeRoundAgainEndTheWalkThere) {
+  sim::VirtualClock clock;
+  ShiftyDesktop desktop(clock);
+  const ProcessId process = desktop.CreateProcess("waol.exe");
+  const WindowHandle frame = desktop.CreateWindow(process, 0, "AOL Frame25", "America Online");
+  const WindowHandle toolbar = desktop.CreateWindow(process, frame, "AOL Toolbar", "");
+  const WindowHandle first = desktop.CreateWindow(process, toolbar, "_AOL_Icon", "");
+  desktop.CreateWindow(process, toolbar, "_AOL_Icon", "");
+  const WindowHandle mdi = desktop.CreateWindow(process, frame, "MDIClient", "");
+  desktop.CreateWindow(process, mdi, "AOL Child", "a");
+  desktop.vanishAfterVisit = first;
+  desktop.loopParent = mdi;
+  desktop.loopsBackTo = frame;
+
+  ProbeOptions options;
+  options.now = [&] { return clock.Now(); };
+  const ProbeResult probed = RunProbe(desktop, options);
+  EXPECT_TRUE(Contains(probed.report, "a child went during the walk")) << probed.report;
+  EXPECT_TRUE(Contains(probed.report, "came round to a window already seen")) << probed.report;
+}
+
+TEST(ProbeLimits, UnreadableRecordsShowAsSuchAndReplayAsUnreadable) {
+  StandIn standIn({"Bobby", "jimbob", "Rob"});
+  practice::ClientModel& model = standIn.client.model();
+  const RemoteAddress bobbyEntry = model.EntryRecordAddress(standIn.room, 1);
+  const RemoteAddress robEntry = model.EntryRecordAddress(standIn.room, 3);
+  // Bobby's entry reads, his name does not; Rob's entry does not read at all.
+  std::array<std::byte, 4> address{};
+  {
+    ProcessHandle process =
+        standIn.desktop.OpenProcess(access::kProcessVmRead, false, standIn.client.process());
+    standIn.desktop.ReadProcessMemory(process, bobbyEntry + 24, address, nullptr);
+  }
+  RemoteAddress bobbyName = 0;
+  for (std::size_t b = 4; b-- > 0;)
+    bobbyName = (bobbyName << 8) | std::to_integer<RemoteAddress>(address[b]);
+  standIn.desktop.SetReadFault(
+      [&](ProcessId, RemoteAddress at) { return at == bobbyName + 6 || at == robEntry + 24; });
+
+  const ProbeResult probed = standIn.Probe();
+  EXPECT_TRUE(Contains(probed.report, "P+6=unreadable name \"\"")) << probed.report;
+  EXPECT_TRUE(Contains(probed.report, "P=unreadable P+6=unreadable name \"\"")) << probed.report;
+
+  RoomSettings replay;
+  replay.client = Reparsed(probed.snapshot);
+  const std::string again = practice::ProbePracticeClient(replay, false).report;
+  const auto rows = [](const std::string& report) {
+    std::string out;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("  ") && Contains(line, "name "))
+        out += line.substr(line.find("P+6=")) + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(rows(again), rows(probed.report));
+}
+
+TEST(ProbeLimits, AClientThatAnswersSlowlyIsAskedNoMoreAndTheProbeEndsInItsTime) {
+  Desk desk;
+  const WindowHandle frame = desk.Make(0, "AOL Frame25", "America Online");
+  const WindowHandle mdi = desk.Make(frame, "MDIClient");
+  const WindowHandle room = desk.Make(mdi, "AOL Child", "Lobby");
+  desk.Make(room, "RICHCNTL");
+  desk.Make(room, "RICHCNTL");
+  // Every question to the member list takes the whole bound of one message.
+  int asked = 0;
+  desk.Make(room, "_AOL_Listbox", "",
+            [&](WindowHandle, const sim::SimMessage& message) -> std::optional<LResult> {
+              ++asked;
+              desk.clock.AdvanceTo(desk.clock.Now() + bounds::kSendMessage);
+              return message.message == lb::kGetCount ? 30000 : 0x1000;
+            });
+  desk.Make(room, "_AOL_Icon");
+  desk.Make(room, "_AOL_Static");
+
+  const Instant start = desk.clock.Now();
+  const ProbeResult probed = desk.Probe();
+  EXPECT_LE(desk.clock.Now() - start, bounds::kProbeRun + bounds::kSendMessage);
+  EXPECT_LE(asked, 1);
+  EXPECT_TRUE(Contains(probed.report, "the client stopped answering")) << probed.report;
+  EXPECT_TRUE(Contains(probed.report, "chat room: window 3 \"Lobby\"")) << probed.report;
+}
+
+}  // namespace
+}  // namespace stormcrest::probe
