@@ -86,6 +86,13 @@ SimClient::SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, ClientO
   host_->Attach(model_.get());
 }
 
+SimClient::SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, const ModelMaker& make)
+    : desktop_(desktop), process_(desktop.CreateProcess("waol.exe")) {
+  host_ = std::make_unique<Host>(desktop, clock, process_);
+  model_ = make(*host_);
+  host_->Attach(model_.get());
+}
+
 SimClient::~SimClient() {
   // Windows that outlive the model must not call into it.
   host_->Attach(nullptr);
