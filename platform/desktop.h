@@ -69,6 +69,8 @@ class Desktop {
   // GetWindowTextA into a buffer of `capacity` bytes (terminator included): what was copied,
   // decoded from the ANSI code page.
   virtual std::string GetWindowText(WindowHandle window, int capacity) = 0;
+  // GetClassNameA: the window's class name; "" for handle 0 or a window that is gone.
+  virtual std::string GetClassName(WindowHandle window) = 0;
 
   // SendMessageA with numeric parameters; returns the receiver's answer (0 for handle 0).
   virtual LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
@@ -77,8 +79,6 @@ class Desktop {
   virtual LResult SendSetText(WindowHandle window, std::string_view text) = 0;
   // WM_GETTEXTLENGTH then WM_GETTEXT, sent: the text a control of any process holds.
   virtual std::string SendGetText(WindowHandle window) = 0;
-  // GetClassNameA: the window's class name; "" for handle 0 or a window that is gone.
-  virtual std::string GetClassName(WindowHandle window) = 0;
   // PostMessageA: queued for the receiving thread; false for handle 0.
   virtual bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                            LParam lParam) = 0;

@@ -320,6 +320,10 @@ std::string SimDesktop::ClassName(WindowHandle window) const {
   return found == nullptr ? std::string() : found->className;
 }
 
+std::string SimDesktop::GetClassName(WindowHandle window) {
+  return ClassName(window);
+}
+
 WindowHandle SimDesktop::Parent(WindowHandle window) const {
   const Window* found = state_->Find(window);
   return found == nullptr ? 0 : found->parent;
@@ -329,10 +333,6 @@ ProcessId SimDesktop::OwnerProcess(WindowHandle window) const {
   const Window* found = state_->Find(window);
   return found == nullptr ? 0 : found->owner;
 }
-std::string SimDesktop::GetClassName(WindowHandle window) {
-  return ClassName(window);
-}
-
 
 std::vector<WindowHandle> SimDesktop::Children(WindowHandle parent) const {
   if (parent == 0)

@@ -203,10 +203,10 @@ class SimDesktop : public Desktop {
                             std::optional<std::string_view> caption) override;
   int GetWindowTextLength(WindowHandle window) override;
   std::string GetWindowText(WindowHandle window, int capacity) override;
+  std::string GetClassName(WindowHandle window) override;
   LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                       LParam lParam) override;
   LResult SendSetText(WindowHandle window, std::string_view text) override;
-  std::string GetClassName(WindowHandle window) override;
   std::string SendGetText(WindowHandle window) override;
   bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                    LParam lParam) override;
