@@ -22,11 +22,16 @@ bash scripts/fuzz.sh
 # tree on first use), i686 built and linked only, since 32-bit programs cannot run here.
 cmake --preset win64
 cmake --build --preset win64
+# Both builds must start on Windows XP / Server 2003: every import and the PE header checked
+# against that system's export lists (../shared/xp-exports); the check is shown to catch faults.
+bash scripts/check-imports.sh x86_64 build/win64/app/main/stormcrest.exe
+bash scripts/check-imports-test.sh x86_64 build/win64/app/main/stormcrest.exe
 # One test at a time: the tests share one Wine desktop, and several look windows up by caption
 # across it.
 ctest --preset win64
 cmake --preset win32
 cmake --build --preset win32
+bash scripts/check-imports.sh i686 build/win32/app/main/stormcrest.exe
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets
 # them (listing, sums, the exe's header and imports, the notices).

@@ -6,13 +6,13 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/bounds.h"
 #include "platform/messages.h"
 #include "platform/win32/handles.h"
+#include "tests/win32_support/scoped_thread.h"
 
 namespace stormcrest::win32 {
 namespace {
@@ -138,7 +138,7 @@ TEST(HungWindow, SendMessageGivesUpWithinItsBound) {
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HWND hung = nullptr;
   HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::thread owner([&] {
+  ScopedThread owner([&] {
     hung = CreateWindowExA(0, "Edit", "hung", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
     SetEvent(created);
@@ -156,7 +156,7 @@ TEST(HungWindow, SendMessageGivesUpWithinItsBound) {
   EXPECT_LT(waited, 2 * bounds::kSendMessage + std::chrono::seconds(2));
 
   SetEvent(release);
-  owner.join();
+  owner.Join();
   CloseHandle(release);
   CloseHandle(created);
 }

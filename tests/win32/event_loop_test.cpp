@@ -3,12 +3,12 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/win32/windows_api.h"
+#include "tests/win32_support/scoped_thread.h"
 
 namespace stormcrest::win32 {
 namespace {
@@ -57,12 +57,12 @@ TEST(Win32EventLoop, SpinUntilWakesForAMessagePostedFromAnotherThread) {
   Win32EventLoop loop;
   bool arrived = false;
   MessageWindow target(loop, [&] { arrived = true; });
-  std::thread poster([&] {
-    std::this_thread::sleep_for(50ms);
+  ScopedThread poster([&] {
+    Sleep(50);
     PostMessageW(target.window(), WM_APP, 0, 0);
   });
   EXPECT_TRUE(loop.SpinUntil([&] { return arrived; }, In(loop, 10s)));
-  poster.join();
+  poster.Join();
 }
 
 TEST(Win32EventLoop, SpinUntilReturnsFalseAtTheDeadlineNotBefore) {
