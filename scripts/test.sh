@@ -24,14 +24,19 @@ cmake --preset win64
 cmake --build --preset win64
 # Both builds must start on Windows XP / Server 2003: every import and the PE header checked
 # against that system's export lists (../shared/xp-exports); the check is shown to catch faults.
-bash scripts/check-imports.sh x86_64 build/win64/app/main/stormcrest.exe
+bash scripts/check-imports.sh x86_64 build/win64/app/main/stormcrest.exe \
+  build/win64/probe/main/stormcrest-probe.exe
 bash scripts/check-imports-test.sh x86_64 build/win64/app/main/stormcrest.exe
 # One test at a time: the tests share one Wine desktop, and several look windows up by caption
 # across it.
 ctest --preset win64
+# The client probe beside practice-client.exe under wine64; its snapshot, replayed in the
+# practice room, plays a scenario as the stand-in itself does.
+bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice
 cmake --preset win32
 cmake --build --preset win32
-bash scripts/check-imports.sh i686 build/win32/app/main/stormcrest.exe
+bash scripts/check-imports.sh i686 build/win32/app/main/stormcrest.exe \
+  build/win32/probe/main/stormcrest-probe.exe
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets
 # them (listing, sums, the exe's header and imports, the notices).

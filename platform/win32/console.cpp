@@ -2,8 +2,6 @@
 
 #include "platform/win32/windows_api.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -18,18 +16,6 @@ struct CloseFile {
 using OwnedFile = std::unique_ptr<void, CloseFile>;
 
 }  // namespace
-
-std::vector<std::string> CommandLineArguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr)
-    return arguments;
-  for (int i = 1; i < count; ++i)
-    arguments.push_back(WideToUtf8(wide[i]));
-  LocalFree(wide);
-  return arguments;
-}
 
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);

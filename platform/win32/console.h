@@ -1,14 +1,11 @@
 #pragma once
-// What a console program of ours needs of the system beyond the Desktop: its arguments and files
-// named in UTF-8 whatever the code page, and a console that shows UTF-8.
+// What a console program of ours needs of the system beyond the Desktop: files named in UTF-8
+// whatever the code page, and a console that shows UTF-8.
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace stormcrest::win32 {
 
-// The command line's arguments after the program's name, as UTF-8.
-std::vector<std::string> CommandLineArguments();
 // The console (if any) shows UTF-8 output as such.
 void UseUtf8Console();
 // Writes `content` to the file named `path` (UTF-8), replacing it. False when it cannot.

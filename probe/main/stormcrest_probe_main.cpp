@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/ansi_text.h"
 #include "platform/win32/console.h"
 #include "platform/win32/win32_desktop.h"
 #include "probe/probe.h"
@@ -22,11 +23,14 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
-int main() {
+// wmain (linked with -municode): the arguments whole, whatever the code page can hold.
+int wmain(int argc, wchar_t** argv) {
   stormcrest::win32::UseUtf8Console();
   stormcrest::probe::ProbeOptions options;
   std::string out;
-  const std::vector<std::string> arguments = stormcrest::win32::CommandLineArguments();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i)
+    arguments.push_back(stormcrest::win32::WideToUtf8(argv[i]));
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--help" || arguments[i] == "-h" || arguments[i] == "/?") {
       std::cout << kUsage;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The probe on a real Windows client, replayed: under wine64, stormcrest-probe.exe (started by
+# practice-client.exe once the stand-in's windows are up) writes a snapshot of the stand-in; the
+# practice room then plays one scenario against that snapshot and against the stand-in itself,
+# and the two transcripts must be the same.
+#   probe-replay-check.sh WIN64-BUILD-DIR PATH/TO/stormcrest-practice
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "${1:?usage: probe-replay-check.sh WIN64-BUILD-DIR PATH/TO/stormcrest-practice}" && pwd)
+practice=${2:?usage: probe-replay-check.sh WIN64-BUILD-DIR PATH/TO/stormcrest-practice}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# The client runs until the probe has long ended; the probe's own bound is far below this.
+timeout 180 bash scripts/wine-run.sh "$build/practice/practice-client.exe" --quit-after 8 \
+  --render raw --program "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out \
+$(windows_path "$work/snapshot.txt")" >"$work/client.txt"
+if [[ ! -s $work/snapshot.txt ]]; then
+  echo "probe-replay-check: the probe wrote no snapshot; the client printed:" >&2
+  cat "$work/client.txt" >&2
+  exit 1
+fi
+grep -q '^# verdict: the program can work with this client' "$work/snapshot.txt" || {
+  echo "probe-replay-check: the probe's verdict on the stand-in:" >&2
+  grep '^#' "$work/snapshot.txt" >&2
+  exit 1
+}
+
+cat >"$work/scenario.txt" <<'SCRIPT'
+1 ok
+4 say Bobby hey all
+6 say Bob22 .x bob
+16 say jimbob can anyone hear me?
+18 say Bob22 .unx bobby
+21 say Bob22 .imx rob
+23 say Bob22 .imsoff
+25 join "Jo Ann"
+26 say Bob22 .x jo
+35 end
+SCRIPT
+"$practice" --script "$work/scenario.txt" --render raw >"$work/stand-in.txt"
+"$practice" --client "$work/snapshot.txt" --script "$work/scenario.txt" --render raw \
+  >"$work/replayed.txt"
+# Something happened in the room: two silent runs would be the same too.
+grep -q '\* Bobby is now ignored' "$work/stand-in.txt"
+if ! diff -u "$work/stand-in.txt" "$work/replayed.txt"; then
+  echo "probe-replay-check: the snapshot from Wine plays differently from the stand-in" >&2
+  exit 1
+fi
+echo "probe-replay-check: the snapshot taken under wine64 plays the same" \
+  "$(wc -l <"$work/stand-in.txt")-line transcript as the stand-in"
