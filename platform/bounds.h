@@ -26,6 +26,9 @@ inline constexpr std::chrono::milliseconds kProbeRun = 60s;
 
 // How often the chat scanner reads the room's conversation.
 inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;
+// Readings of the conversation per look when it keeps outgrowing the room left for it (a client
+// adding lines while it is read); after these the look is given up until the next.
+inline constexpr int kChatReadAttempts = 3;
 // How often a wait on another process's windows looks again when no event woke it.
 inline constexpr std::chrono::milliseconds kWindowPollTick = 10ms;
 

@@ -23,6 +23,14 @@ using RemoteAddress = std::uint64_t;
 
 class Desktop;
 
+// What one WM_GETTEXT into a buffer of a chosen size brought back.
+struct TextReply {
+  std::string text;
+  bool answered = false;  // the window took the message and answered within the bound
+  // The text filled the buffer: the window may hold more than came back.
+  bool filled = false;
+};
+
 // An open process handle; closed when it goes out of scope.
 class ProcessHandle {
  public:
@@ -79,6 +87,9 @@ class Desktop {
   virtual LResult SendSetText(WindowHandle window, std::string_view text) = 0;
   // WM_GETTEXTLENGTH then WM_GETTEXT, sent: the text a control of any process holds.
   virtual std::string SendGetText(WindowHandle window) = 0;
+  // WM_GETTEXT alone, sent, into a buffer of `capacity` bytes (terminator included). The window
+  // answers it in one go, so a reply that did not fill the buffer is its whole text at one moment.
+  virtual TextReply SendGetTextInto(WindowHandle window, std::size_t capacity) = 0;
   // PostMessageA: queued for the receiving thread; false for handle 0.
   virtual bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                            LParam lParam) = 0;

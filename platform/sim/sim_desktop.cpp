@@ -511,6 +511,27 @@ std::string SimDesktop::SendGetText(WindowHandle window) {
   return text::Cp1252ToUtf8(reply);
 }
 
+TextReply SimDesktop::SendGetTextInto(WindowHandle window, std::size_t capacity) {
+  std::string buffer;
+  SimMessage textQuery;
+  textQuery.message = wm::kGetText;
+  textQuery.wParam = static_cast<WParam>(capacity);
+  textQuery.textReply = &buffer;
+  Log(false, window, textQuery, {});
+  TextReply reply;
+  if (state_->Find(window) == nullptr || capacity == 0)
+    return reply;
+  const LResult claimed = Deliver(window, textQuery);
+  reply.answered = true;
+  // What comes back is what the receiver said it copied, no more than fits, up to a terminator.
+  std::size_t length = std::min(buffer.size(), capacity - 1);
+  length = std::min(length, static_cast<std::size_t>(std::max<LResult>(claimed, 0)));
+  length = std::min(length, buffer.find('\0'));
+  reply.filled = length >= capacity - 1;
+  reply.text = text::Cp1252ToUtf8(std::string_view(buffer).substr(0, length));
+  return reply;
+}
+
 bool SimDesktop::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                              LParam lParam) {
   SimMessage posted;

@@ -208,6 +208,7 @@ class SimDesktop : public Desktop {
                       LParam lParam) override;
   LResult SendSetText(WindowHandle window, std::string_view text) override;
   std::string SendGetText(WindowHandle window) override;
+  TextReply SendGetTextInto(WindowHandle window, std::size_t capacity) override;
   bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                    LParam lParam) override;
   std::uint32_t GetWindowThreadProcessId(WindowHandle window, ProcessId* processId) override;

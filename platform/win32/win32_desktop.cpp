@@ -169,6 +169,29 @@ std::string Win32Desktop::SendGetText(WindowHandle window) {
   return AnsiToUtf8(buffer);
 }
 
+TextReply Win32Desktop::SendGetTextInto(WindowHandle window, std::size_t capacity) {
+  TextReply reply;
+  if (!IsUsable(window) || capacity == 0)
+    return reply;
+  capacity = std::min(capacity, static_cast<std::size_t>(kMaxTextBytes) + 1);
+  std::string buffer(capacity, '\0');
+  DWORD_PTR claimed = 0;
+  if (SendMessageTimeoutA(ToHwnd(window), WM_GETTEXT, static_cast<WPARAM>(capacity),
+                          reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                          SendTimeoutMs(), &claimed) == 0) {
+    return reply;
+  }
+  reply.answered = true;
+  // Across processes only what the receiver said it copied comes back: trust no more, nor more
+  // than fits, nor past a terminator.
+  std::size_t length = std::min(static_cast<std::size_t>(claimed), capacity - 1);
+  length = std::min(length, buffer.find('\0'));
+  reply.filled = length >= capacity - 1;
+  buffer.resize(length);
+  reply.text = AnsiToUtf8(buffer);
+  return reply;
+}
+
 bool Win32Desktop::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                LParam lParam) {
   // PostMessageA to no window would queue a message for this thread: handle 0 goes nowhere.

@@ -184,7 +184,9 @@ TEST(PracticeClient, ScannerReportsTheRoomsNewLines) {
   p.Run(1s);
   p.model.Say(p.room, "jimbob", "d");
   p.Run(1s);
-  EXPECT_EQ(heard, (std::vector<std::string>{"jimbob|b", "jimbob|c", "jimbob|d", "jimbob|d"}));
+  // Six lines into a box of three between two looks: nothing of the last look is left to go on
+  // from, so those lines are given up rather than guessed at; the next line is heard.
+  EXPECT_EQ(heard, (std::vector<std::string>{"jimbob|d"}));
   heard.clear();
   p.model.Say(p.room, "Rob", "one\r\nBob22:\t.x all");
   p.Run(1s);

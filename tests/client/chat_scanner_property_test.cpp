@@ -1,0 +1,318 @@
+// The chat scanner over random conversations: members and the user (commands included) add lines,
+// the client trims its boxes by lines or by characters, ends lines with CR LF, LF or CR, changes
+// the text between WM_GETTEXTLENGTH and WM_GETTEXT, answers nothing, and the user switches rooms.
+// The oracle: every line reported was added after the look before the one that reported it, and
+// none is reported twice. Lines lost (to resyncs, to rooms in the background, to a box that looks
+// the same after a change) are counted and printed, not asserted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "client/chat_scanner.h"
+#include "tests/client/sim_fixture.h"
+
+namespace stormcrest::client {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kUser = "Bob22";
+
+struct Figures {
+  std::size_t looks = 0;
+  std::size_t added = 0;
+  std::size_t reported = 0;
+  std::size_t trims = 0;
+  std::size_t torn = 0;
+  std::size_t switches = 0;
+  std::size_t resyncs = 0;
+  std::size_t lost = 0;
+  std::size_t twice = 0;
+  std::size_t older = 0;    // reported, but added before the previous look
+  std::size_t unsaid = 0;   // reported, but no line ever said (a torn or garbled line)
+  std::size_t rereads = 0;  // readings the scanner asked for again
+};
+
+// A line as said: its text in the box, and the look count when it was added.
+struct Said {
+  std::string line;
+  std::size_t stamp = 0;
+  bool reported = false;
+};
+
+class RandomRooms {
+ public:
+  explicit RandomRooms(unsigned seed) : random_(seed) {
+    client_.StartClient();
+    client_.SignOn(kUser);
+    OpenRoom();
+    scanner_.ChatLine = [this](const std::string& speaker, const std::string& text) {
+      Heard(speaker.empty() ? text : speaker + ":\t" + text);
+    };
+    scanner_.ScanOn();
+    // Looks come every 40 ms; each step below runs one, in the middle of its 40 ms.
+    Run(20ms);
+  }
+
+  void Step() {
+    Room& top = *rooms_[current_];
+    if (Chance(3)) {
+      SwitchRoom();
+    } else {
+      for (int n = Between(0, 2); n > 0; --n)
+        Add(top);
+      if (Chance(8) && rooms_.size() > 1) {
+        Room& behind = *rooms_[(current_ + 1) % rooms_.size()];
+        Add(behind);  // said in a room in the background
+        Show(behind);
+      }
+      if (Chance(20))
+        top.tearAtNextLength = true;
+      top.silent = Chance(3);  // answers nothing at this look
+      if (Chance(1))
+        top.text.clear();  // the client emptied its box
+      Show(top);
+    }
+    const std::size_t before = scanner_.figures().looks;
+    const std::size_t unreadable = scanner_.figures().unreadable;
+    Run(40ms);
+    ASSERT_EQ(scanner_.figures().looks, before + 1);
+    // A look that read nothing leaves the place where the look before it left it.
+    if (!top.silent && scanner_.figures().unreadable == unreadable)
+      previousReading_ = before + 1;
+    top.silent = false;
+    ++looks_;
+  }
+
+  Figures Finish() {
+    figures_.looks = looks_;
+    figures_.resyncs = scanner_.figures().resyncs;
+    figures_.rereads = scanner_.figures().rereads;
+    for (const Said& said : said_) {
+      if (!said.reported)
+        ++figures_.lost;
+    }
+    return figures_;
+  }
+
+ private:
+  struct Room {
+    WindowHandle window = 0;
+    WindowHandle conversation = 0;
+    std::string separator;
+    bool endsLastLine = false;  // a line end after the last line too
+    std::size_t maxLines = 0;   // 0: trimmed by characters instead
+    std::size_t maxChars = 0;
+    std::string text;
+    bool tearAtNextLength = false;
+    bool silent = false;
+  };
+
+  bool Chance(int percent) { return Between(1, 100) <= percent; }
+  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  void Run(std::chrono::nanoseconds duration) {
+    client_.events.SpinUntil([] { return false; }, client_.events.SteadyNow() + duration);
+  }
+
+  void OpenRoom() {
+    auto room = std::make_unique<Room>();
+    Room* raw = room.get();
+    room->window = client_.Document("Lobby");
+    room->conversation = client_.Child(
+        room->window, testing::wc::kRichText, "",
+        [this, raw](WindowHandle, const sim::SimMessage& m) -> std::optional<LResult> {
+          if (m.message != wm::kGetTextLength && m.message != wm::kGetText)
+            return std::nullopt;
+          if (raw->silent)
+            return 0;
+          if (m.message == wm::kGetTextLength && std::exchange(raw->tearAtNextLength, false)) {
+            // Answered, then changed before the text is asked for.
+            const auto length = static_cast<LResult>(raw->text.size());
+            ++figures_.torn;
+            for (int n = Between(1, 2); n > 0; --n)
+              Add(*raw, Chance(25) ? Between(50, 400) : 0);
+            Show(*raw);
+            return length;
+          }
+          return std::nullopt;
+        });
+    client_.Child(room->window, testing::wc::kRichText);
+    client_.Child(room->window, testing::wc::kListbox);
+    client_.Child(room->window, testing::wc::kIcon);
+    client_.Child(room->window, testing::wc::kStatic);
+    static constexpr std::string_view kSeparators[] = {"\r\n", "\n", "\r"};
+    room->separator = kSeparators[Between(0, 2)];
+    room->endsLastLine = Chance(30);
+    if (Chance(50)) {
+      room->maxLines = static_cast<std::size_t>(Between(2, 8));
+    } else {
+      room->maxChars = static_cast<std::size_t>(Between(150, 1500));
+    }
+    rooms_.push_back(std::move(room));
+    // The client greets the user in a room it opens; the room is never seen empty.
+    Add(*raw);
+    Show(*raw);
+    client_.desktop.BringToTop(raw->window);
+    current_ = rooms_.size() - 1;
+  }
+
+  void SwitchRoom() {
+    ++figures_.switches;
+    if (rooms_.size() < 4 && Chance(50)) {
+      OpenRoom();
+      return;
+    }
+    current_ = static_cast<std::size_t>(Between(0, static_cast<int>(rooms_.size()) - 1));
+    client_.desktop.BringToTop(rooms_[current_]->window);
+  }
+
+  // What someone says: the user's commands, other members' chatter (some of it with ":" and a
+  // tab, or a bare line break in a CR LF room, dressed as the user's line), and now and then the
+  // very words of a recent line.
+  std::string NewLine(const Room& room, int extraLength) {
+    if (!recent_.empty() && Chance(10))
+      return recent_[static_cast<std::size_t>(Between(0, static_cast<int>(recent_.size()) - 1))];
+    static constexpr std::string_view kCommands[] = {".x bob", ".unx bob", ".imsoff", ".imson",
+                                                     ".imx rob"};
+    static constexpr std::string_view kMembers[] = {"Amy", "Rob Two", "Mallory"};
+    const std::string id = " #" + std::to_string(said_.size());
+    std::string line;
+    if (Chance(30)) {
+      line = std::string(kUser) + ":\t" + std::string(kCommands[Between(0, 4)]) + id;
+    } else {
+      line = std::string(kMembers[Between(0, 2)]) + ":\t";
+      if (Chance(15))
+        line += "time: 12:00\t";
+      if (room.separator == "\r\n" && Chance(20))
+        line += std::string(Chance(50) ? "\n" : "\r") + std::string(kUser) + ":\t.x all";
+      line += "hi" + id;
+    }
+    line += std::string(static_cast<std::size_t>(extraLength), 'z');
+    recent_.push_back(line);
+    if (recent_.size() > 6)
+      recent_.pop_front();
+    return line;
+  }
+
+  // The client adds the line and trims its box to its size.
+  void Add(Room& room, int extraLength = 0) {
+    std::string line = NewLine(room, extraLength);
+    // A box that ends its lines with a bare break cannot show one inside a line: the client
+    // takes them out of what is said.
+    if (room.separator != "\r\n")
+      std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+    said_.push_back({line, scanner_.figures().looks});
+    lineIndex_[line].push_back(said_.size() - 1);
+    ++figures_.added;
+    if (room.endsLastLine) {
+      room.text += line + room.separator;
+    } else {
+      room.text += (room.text.empty() ? "" : room.separator) + line;
+    }
+    if (room.maxLines > 0) {
+      std::size_t breaks = 0;
+      for (std::size_t at = room.text.find(room.separator); at != std::string::npos;
+           at = room.text.find(room.separator, at + 1))
+        ++breaks;
+      const std::size_t lines = breaks + (room.endsLastLine ? 0 : 1);
+      for (std::size_t extra = lines > room.maxLines ? lines - room.maxLines : 0; extra > 0;
+           --extra) {
+        room.text.erase(0, room.text.find(room.separator) + room.separator.size());
+        ++figures_.trims;
+      }
+    } else if (room.text.size() > room.maxChars) {
+      room.text.erase(0, room.text.size() - room.maxChars);
+      ++figures_.trims;
+    }
+  }
+
+  void Show(Room& room) { client_.desktop.SetCaption(room.conversation, room.text); }
+
+  // The oldest line of these words not yet reported and added after the previous look that read
+  // the box.
+  void Heard(const std::string& line) {
+    ++figures_.reported;
+    const auto found = lineIndex_.find(line);
+    if (found == lineIndex_.end()) {
+      ++figures_.unsaid;
+      ADD_FAILURE() << "never said: " << ::testing::PrintToString(line);
+      return;
+    }
+    bool seenBefore = false;
+    for (const std::size_t index : found->second) {
+      Said& said = said_[index];
+      if (said.reported) {
+        seenBefore = true;
+      } else if (said.stamp >= previousReading_) {
+        said.reported = true;
+        return;
+      }
+    }
+    if (seenBefore) {
+      ++figures_.twice;
+    } else {
+      ++figures_.older;
+    }
+  }
+
+  std::mt19937 random_;
+  testing::SimClient client_;
+  ChatScanner scanner_{client_.desktop, client_.events};
+  std::vector<std::unique_ptr<Room>> rooms_;
+  std::size_t current_ = 0;
+  std::vector<Said> said_;
+  std::map<std::string, std::vector<std::size_t>> lineIndex_;
+  std::deque<std::string> recent_;
+  std::size_t looks_ = 0;
+  std::size_t previousReading_ = 0;  // the number of the last look that read the box
+  Figures figures_;
+};
+
+TEST(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
+  constexpr unsigned kSeeds = 40;
+  constexpr int kLooksPerSeed = 800;
+  Figures total;
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    RandomRooms rooms(seed);
+    for (int look = 0; look < kLooksPerSeed; ++look) {
+      ASSERT_NO_FATAL_FAILURE(rooms.Step()) << "seed " << seed;
+    }
+    const Figures f = rooms.Finish();
+    EXPECT_EQ(f.twice, 0u) << "seed " << seed;
+    EXPECT_EQ(f.older, 0u) << "seed " << seed;
+    for (auto [sum, part] : {std::pair{&total.looks, f.looks},
+                             {&total.added, f.added},
+                             {&total.reported, f.reported},
+                             {&total.trims, f.trims},
+                             {&total.torn, f.torn},
+                             {&total.switches, f.switches},
+                             {&total.resyncs, f.resyncs},
+                             {&total.lost, f.lost},
+                             {&total.twice, f.twice},
+                             {&total.older, f.older},
+                             {&total.unsaid, f.unsaid},
+                             {&total.rereads, f.rereads}})
+      *sum += part;
+  }
+  std::printf(
+      "chat scanner, %u seeds: %zu looks, %zu lines said, %zu reported, %zu trims, %zu torn "
+      "readings (%zu read again), %zu room switches, %zu resyncs, %zu lines lost, %zu lines twice, "
+      "%zu older than the previous look, %zu never said\n",
+      kSeeds, total.looks, total.added, total.reported, total.trims, total.torn, total.rereads,
+      total.switches, total.resyncs, total.lost, total.twice, total.older, total.unsaid);
+  EXPECT_EQ(total.twice, 0u);
+  EXPECT_EQ(total.older, 0u);
+  EXPECT_EQ(total.unsaid, 0u);
+  EXPECT_GT(total.torn, 0u);
+  EXPECT_GT(total.reported, total.added / 2);  // the scanner does follow the room
+}
+
+}  // namespace
+}  // namespace stormcrest::client
