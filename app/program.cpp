@@ -19,6 +19,7 @@ struct Program::State {
       : desktop(desktopIn),
         events(eventsIn),
         toolkit(toolkitIn),
+        chat(desktopIn, eventsIn),
         chat1(desktopIn, eventsIn),
         chat2(desktopIn, eventsIn) {}
 
@@ -36,27 +37,27 @@ struct Program::State {
     chat1.ScanOn();
     chat2.ScanOn();
     main->Show();
-    client::FadeBlueGreen(desktop, kLoadLine1);
+    chat.FadeBlueGreen(kLoadLine1);
     Pause(events, 1);
-    client::FadeBlueGreen(desktop, LoadLine2(client::UserScreenName(desktop)));
+    chat.FadeBlueGreen(LoadLine2(client::UserScreenName(desktop)));
     Pause(events, 1);
-    client::ChatSend(desktop, HomePageLine(kHomePage));
+    chat.ChatSend(HomePageLine(kHomePage));
   }
 
   // "X": the unload announcement, then the end; a wait here still lets chat commands run.
   void Close() {
     main->Hide();
-    client::FadeBlueGreen(desktop, kUnloadLine1);
+    chat.FadeBlueGreen(kUnloadLine1);
     Pause(events, 1);
-    client::FadeBlueGreen(desktop, UnloadLine2(client::UserScreenName(desktop)));
+    chat.FadeBlueGreen(UnloadLine2(client::UserScreenName(desktop)));
     Pause(events, 1);
-    client::ChatSend(desktop, HomePageLine(kHomePage));
+    chat.ChatSend(HomePageLine(kHomePage));
     toolkit.EndProgram();
   }
 
   void OpenIdleWindow() {
     if (!idle || idle->IsClosed()) {
-      idle = idle::LoadIdleWindow(desktop, events, toolkit, [this] { main->Show(); });
+      idle = idle::LoadIdleWindow(desktop, events, chat, toolkit, [this] { main->Show(); });
     }
     idle->Show();
     main->Hide();
@@ -64,7 +65,7 @@ struct Program::State {
 
   void OpenLinkWindow() {
     if (!link || link->IsClosed()) {
-      link = link::LoadLinkWindow(desktop, events, toolkit, [this] { main->Show(); });
+      link = link::LoadLinkWindow(desktop, events, chat, toolkit, [this] { main->Show(); });
     }
     link->Show();
     main->Hide();
@@ -81,7 +82,7 @@ struct Program::State {
     menuHolder->On("Ider", FormEvent::kClick, [this] { OpenIdleWindow(); });
     menuHolder->On("link", FormEvent::kClick, [this] { OpenLinkWindow(); });
 
-    commands = std::make_unique<commands::ChatCommands>(desktop, events, main);
+    commands = std::make_unique<commands::ChatCommands>(desktop, events, chat, main);
     chat1.ChatLine = [this](const std::string& screenName, const std::string& text) {
       commands->OnChatLine(commands::Scanner::kChat1, screenName, text);
     };
@@ -93,6 +94,8 @@ struct Program::State {
   Desktop& desktop;
   EventLoop& events;
   Toolkit& toolkit;
+  // Outlives the windows, whose handlers say lines through it.
+  client::ChatOutput chat;
   std::shared_ptr<Form> main;
   std::shared_ptr<Form> menuHolder;
   std::shared_ptr<Form> idle;

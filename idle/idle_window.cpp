@@ -21,8 +21,12 @@ constexpr std::string_view kStopWanted = "3";
 
 class Announcer {
  public:
-  Announcer(Desktop& desktop, EventLoop& events, std::function<void()> showMainWindow)
-      : desktop_(desktop), events_(events), showMainWindow_(std::move(showMainWindow)) {}
+  Announcer(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
+            std::function<void()> showMainWindow)
+      : desktop_(desktop),
+        events_(events),
+        chat_(chat),
+        showMainWindow_(std::move(showMainWindow)) {}
 
   // "Start". Runs until the stop flag is seen at the end of a cycle, or until the window
   // closes; a closed window's state is never read again.
@@ -88,11 +92,12 @@ class Announcer {
     app::Pause(events_, seconds);
     return !window.IsClosed();
   }
-  void Say(std::string_view line) { client::FadeGrey(desktop_, line); }
+  void Say(std::string_view line) { chat_.FadeGrey(line); }
   std::string Name() { return client::UserScreenName(desktop_); }
 
   Desktop& desktop_;
   EventLoop& events_;
+  client::ChatOutput& chat_;
   std::function<void()> showMainWindow_;
 };
 
@@ -110,10 +115,10 @@ std::function<void()> Handler(const std::shared_ptr<Form>& window,
 
 }  // namespace
 
-std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
-                                     std::function<void()> showMainWindow) {
+std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
+                                     Toolkit& toolkit, std::function<void()> showMainWindow) {
   std::shared_ptr<Form> window = toolkit.LoadForm(app::Form2Design());
-  auto announcer = std::make_shared<Announcer>(desktop, events, std::move(showMainWindow));
+  auto announcer = std::make_shared<Announcer>(desktop, events, chat, std::move(showMainWindow));
   window->On("Command1", FormEvent::kClick,
              Handler(window, announcer, [](Announcer& a, Form& w) { a.Start(w); }));
   window->On("Command2", FormEvent::kClick,

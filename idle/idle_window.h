@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/chat.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/toolkit.h"
@@ -12,7 +13,7 @@ namespace stormcrest::idle {
 
 // Loads Form2 (hidden) with its handlers. `showMainWindow` brings the main window back when
 // Form2 closes. The caller keeps the form; its handlers hold it only while they run.
-std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
-                                     std::function<void()> showMainWindow);
+std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
+                                     Toolkit& toolkit, std::function<void()> showMainWindow);
 
 }  // namespace stormcrest::idle

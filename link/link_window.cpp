@@ -19,14 +19,18 @@ constexpr std::string_view kTimer = "Timer1";
 
 class LinkSender {
  public:
-  LinkSender(Desktop& desktop, EventLoop& events, std::function<void()> showMainWindow)
-      : desktop_(desktop), events_(events), showMainWindow_(std::move(showMainWindow)) {}
+  LinkSender(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
+             std::function<void()> showMainWindow)
+      : desktop_(desktop),
+        events_(events),
+        chat_(chat),
+        showMainWindow_(std::move(showMainWindow)) {}
 
   void AutoSend(Form& window) {
     window.SetTimerEnabled(kTimer, true);
     window.SetControlVisible(kStop, true);
     window.SetControlVisible(kAutoSend, false);
-    client::FadeBlue(desktop_, kActivatedLine);
+    chat_.FadeBlue(kActivatedLine);
     app::Pause(events_, 0);
     // Closed inside the wait: nothing more, and its fields are gone.
     if (window.IsClosed())
@@ -35,18 +39,18 @@ class LinkSender {
   }
 
   void SendDecorated(const Form& window) {
-    client::ChatSend(desktop_, DecoratedLinkLine(window.Text(kAddress), window.Text(kTitle)));
+    chat_.ChatSend(DecoratedLinkLine(window.Text(kAddress), window.Text(kTitle)));
   }
 
   void StopAutoSend(Form& window) {
     window.SetTimerEnabled(kTimer, false);
     window.SetControlVisible(kAutoSend, true);
     window.SetControlVisible(kStop, false);
-    client::ChatSend(desktop_, kDeactivatedLine);
+    chat_.ChatSend(kDeactivatedLine);
   }
 
   void SendOnce(const Form& window) {
-    client::ChatSend(desktop_, LinkLine(window.Text(kAddress), window.Text(kTitle)));
+    chat_.ChatSend(LinkLine(window.Text(kAddress), window.Text(kTitle)));
   }
 
   // "X" and the system's close alike: no line is said.
@@ -61,6 +65,7 @@ class LinkSender {
  private:
   Desktop& desktop_;
   EventLoop& events_;
+  client::ChatOutput& chat_;
   std::function<void()> showMainWindow_;
 };
 
@@ -77,10 +82,10 @@ std::function<void()> Handler(const std::shared_ptr<Form>& window,
 
 }  // namespace
 
-std::shared_ptr<Form> LoadLinkWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
-                                     std::function<void()> showMainWindow) {
+std::shared_ptr<Form> LoadLinkWindow(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
+                                     Toolkit& toolkit, std::function<void()> showMainWindow) {
   std::shared_ptr<Form> window = toolkit.LoadForm(app::Form1Design());
-  auto sender = std::make_shared<LinkSender>(desktop, events, std::move(showMainWindow));
+  auto sender = std::make_shared<LinkSender>(desktop, events, chat, std::move(showMainWindow));
   window->On(kAutoSend, FormEvent::kClick,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.AutoSend(w); }));
   window->On(kTimer, FormEvent::kTimer,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/chat.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/toolkit.h"
@@ -12,7 +13,7 @@ namespace stormcrest::link {
 
 // Loads Form1 (hidden) with its handlers. `showMainWindow` brings the main window back when
 // Form1 closes. The caller keeps the form; its handlers hold it only while they run.
-std::shared_ptr<Form> LoadLinkWindow(Desktop& desktop, EventLoop& events, Toolkit& toolkit,
-                                     std::function<void()> showMainWindow);
+std::shared_ptr<Form> LoadLinkWindow(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
+                                     Toolkit& toolkit, std::function<void()> showMainWindow);
 
 }  // namespace stormcrest::link

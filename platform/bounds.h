@@ -20,6 +20,9 @@ inline constexpr std::chrono::milliseconds kImWindowOpen = 10s;
 inline constexpr std::chrono::milliseconds kImOutcome = 10s;
 // One message sent to the client's windows (a hung client must not hang the program).
 inline constexpr std::chrono::milliseconds kSendMessage = 5s;
+// The chat room's input box to let go of a line after its Enter (the client has taken it), before
+// the user's half-typed draft goes back in or the next line is typed over it.
+inline constexpr std::chrono::milliseconds kChatLineTaken = 2s;
 // The probe's whole look at the client. Past it the probe asks the client nothing more and reports
 // what it has; a window lookup or caption read costs the client nothing and goes on.
 inline constexpr std::chrono::milliseconds kProbeRun = 60s;

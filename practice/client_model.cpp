@@ -437,7 +437,7 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
   for (auto& [id, room] : rooms_) {
     if (window == room.input && message.message == wm::kChar) {
       if (message.wParam == kCharReturn) {
-        PressEnterInInput(room);
+        EnterInInput(id, room);
       } else if (message.wParam == kCharBackspace) {
         host_.SetWindowText(room.input, WithoutLastCharacter(host_.WindowText(room.input)));
       } else if (message.wParam >= kCharBlank) {
@@ -530,7 +530,11 @@ std::optional<LResult> ClientModel::MemberListMessage(Room& room, const ClientMe
       const auto index = static_cast<LResult>(message.wParam);
       if (index < 0 || index >= count)
         return lb::kErr;
-      return static_cast<LResult>(room.members[static_cast<std::size_t>(index)].entryRecord);
+      // A 32-bit client's item data is a signed 32-bit value: a record at 0x80000000 or above
+      // reads back negative.
+      const auto address =
+          static_cast<std::uint32_t>(room.members[static_cast<std::size_t>(index)].entryRecord);
+      return static_cast<LResult>(static_cast<std::int32_t>(address));
     }
     case lb::kSetCurSel: {
       const auto index = static_cast<LResult>(message.wParam);
@@ -640,6 +644,20 @@ void ClientModel::PressEnterInInput(Room& room) {
     return;
   }
   SayInRoom(room, screenName_, line);
+}
+
+void ClientModel::EnterInInput(RoomId roomId, Room& room) {
+  if (faults_.enterNeverSends)
+    return;
+  if (!options_.deferredSend) {
+    PressEnterInInput(room);
+    return;
+  }
+  // The room may be gone by the time the message is handled.
+  host_.PostToSelf(*options_.deferredSend, [this, roomId] {
+    if (Room* stillOpen = FindRoom(roomId))
+      PressEnterInInput(*stillOpen);
+  });
 }
 
 void ClientModel::ShowConversation(Room& room) {

@@ -62,6 +62,10 @@ inline constexpr std::size_t kNameRecordSize = 24;
 inline constexpr std::size_t kScreenNameOffset = 6;
 inline constexpr std::size_t kScreenNameBytes = 16;
 
+// Where the records of a client with highRecords begin: the first address whose item data has
+// the sign bit set.
+inline constexpr RemoteAddress kHighRecordsFrom = 0x80000000;
+
 std::array<std::byte, kEntryRecordSize> EntryRecordBytes(std::uint32_t nameRecordAddress);
 // The name is given in ANSI bytes; more than 16 are cut to 16.
 std::array<std::byte, kNameRecordSize> NameRecordBytes(std::string_view ansiName);
@@ -110,6 +114,9 @@ class ClientHost {
   virtual void WriteMemory(RemoteAddress address, std::span<const std::byte> bytes) = 0;
   virtual void FreeMemory(RemoteAddress address) = 0;
   virtual Instant Now() = 0;
+  // Has the client's own thread run `handle` when it takes a message it posts itself now, no
+  // sooner than `delay` from now. Nothing runs once the client has ended.
+  virtual void PostToSelf(std::chrono::milliseconds delay, std::function<void()> handle) = 0;
 };
 
 // --- The log ---
@@ -154,6 +161,13 @@ using RoomId = int;
 struct ClientOptions {
   // Lines kept in each conversation box; the oldest go first.
   std::size_t maxConversationLines = 100;
+  // Enter in the input box (WM_CHAR 13): nullopt says the box's line at once. A delay has the
+  // client post itself a message and take the box's text only when it handles that, so long
+  // after; whatever the box holds then is said.
+  std::optional<std::chrono::milliseconds> deferredSend;
+  // Entry and name records at kHighRecordsFrom and above, as a large-address-aware 32-bit client
+  // may have them; the member list's item data then reads back negative. The host places them.
+  bool highRecords = false;
 };
 
 // Ways for the client to misbehave, for tests of the program's bounds.
@@ -163,6 +177,7 @@ struct ClientFaults {
   bool imWindowNeverOpens = false;
   bool imWindowNeverCloses = false;  // the send icon does nothing
   bool errorBoxAlways = false;       // every send raises the error box
+  bool enterNeverSends = false;      // Enter in the input box does nothing: the line stays
 };
 
 class ClientModel {
@@ -298,6 +313,7 @@ class ClientModel {
 
   void SayInRoom(Room& room, std::string_view speaker, std::string_view text);
   void PressEnterInInput(Room& room);
+  void EnterInInput(RoomId roomId, Room& room);
   void ShowConversation(Room& room);
 
   std::optional<LResult> MemberListMessage(Room& room, const ClientMessage& message);

@@ -1,5 +1,9 @@
 #include "practice/sim_client.h"
 
+#include <memory>
+#include <set>
+#include <utility>
+
 namespace stormcrest::practice {
 
 class SimClient::Host : public ClientHost {
@@ -62,6 +66,24 @@ class SimClient::Host : public ClientHost {
 
   Instant Now() override { return clock_.Now(); }
 
+  void PostToSelf(std::chrono::milliseconds delay, std::function<void()> handle) override {
+    if (!Alive())
+      return;
+    auto id = std::make_shared<sim::VirtualClock::EventId>();
+    *id = clock_.ScheduleAfter(delay, [this, id, handle = std::move(handle)] {
+      posted_.erase(*id);
+      if (model_ != nullptr && Alive())
+        handle();
+    });
+    posted_.insert(*id);
+  }
+
+  // Messages still on their way have nobody to reach once the host is gone.
+  ~Host() override {
+    for (const sim::VirtualClock::EventId id : posted_)
+      clock_.Cancel(id);
+  }
+
  private:
   bool Alive() const { return desktop_.ProcessAlive(process_); }
 
@@ -77,10 +99,13 @@ class SimClient::Host : public ClientHost {
   sim::VirtualClock& clock_;
   ProcessId process_;
   ClientModel* model_ = nullptr;
+  std::set<sim::VirtualClock::EventId> posted_;
 };
 
 SimClient::SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, ClientOptions options)
     : desktop_(desktop), process_(desktop.CreateProcess("waol.exe")) {
+  if (options.highRecords)
+    desktop.PlaceBlocksFrom(process_, kHighRecordsFrom);
   host_ = std::make_unique<Host>(desktop, clock, process_);
   model_ = std::make_unique<ClientModel>(*host_, options);
   host_->Attach(model_.get());

@@ -241,6 +241,15 @@ void SimDesktop::FreeMemory(ProcessId process, RemoteAddress address) {
   }
 }
 
+void SimDesktop::PlaceBlocksFrom(ProcessId process, RemoteAddress address) {
+  Process* owner = state_->LiveProcess(process);
+  if (owner == nullptr)
+    throw std::invalid_argument("PlaceBlocksFrom: the process is not alive");
+  if (address == 0 || address >= kAddressSpaceEnd)
+    throw std::out_of_range("PlaceBlocksFrom: not an address below 4 GiB");
+  owner->nextBlock = AlignUp(address);
+}
+
 void SimDesktop::SetReadFault(std::function<bool(ProcessId, RemoteAddress)> fails) {
   state_->readFault = std::move(fails);
 }

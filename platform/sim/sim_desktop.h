@@ -159,6 +159,9 @@ class SimDesktop : public Desktop {
   // Reads of a freed block fail. `address` is a block's start; freeing in a process that has
   // ended does nothing, any other address throws std::invalid_argument.
   void FreeMemory(ProcessId process, RemoteAddress address);
+  // Blocks allocated from now on start at `address` and go up from there (a large-address-aware
+  // program's heap above 2 GiB). Below 4 GiB, never 0.
+  void PlaceBlocksFrom(ProcessId process, RemoteAddress address);
   // Fault injection: reads for which this answers true fail.
   void SetReadFault(std::function<bool(ProcessId, RemoteAddress)> fails);
 

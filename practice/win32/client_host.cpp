@@ -258,7 +258,7 @@ std::vector<WORD> ErrorBoxTemplate(std::string_view caption) {
 
 }  // namespace
 
-Win32ClientHost::Win32ClientHost() : memory_(kRecordPages) {
+Win32ClientHost::Win32ClientHost(bool highRecords) : memory_(kRecordPages, highRecords) {
   RegisterClasses();
 }
 
@@ -362,6 +362,17 @@ LRESULT Win32ClientHost::Handle(HWND window, WindowRecord& record, UINT message,
     records_.erase(&record);
     std::erase(topLevel_, window);
     return CallWindowProcA(base, window, message, wParam, lParam);
+  }
+  if (message == WM_TIMER && !topLevel_.empty() && window == topLevel_.front()) {
+    const auto posted = posted_.find(static_cast<UINT_PTR>(wParam));
+    if (posted != posted_.end()) {
+      KillTimer(window, posted->first);
+      const std::function<void()> handle = std::move(posted->second);
+      posted_.erase(posted);
+      if (model_ != nullptr)
+        handle();
+      return 0;
+    }
   }
   if (message == WM_CLOSE && !topLevel_.empty() && window == topLevel_.front()) {
     if (onFrameClose)
@@ -517,6 +528,18 @@ void Win32ClientHost::WriteMemory(RemoteAddress address, std::span<const std::by
 
 void Win32ClientHost::FreeMemory(RemoteAddress address) {
   memory_.Free(address);
+}
+
+void Win32ClientHost::PostToSelf(std::chrono::milliseconds delay, std::function<void()> handle) {
+  // A timer of the frame: its WM_TIMER comes through the message loop like a posted message,
+  // no sooner than the delay (and never before USER_TIMER_MINIMUM).
+  if (topLevel_.empty())
+    return;
+  const UINT_PTR id = nextTimer_++;
+  const auto milliseconds =
+      static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), 0));
+  if (SetTimer(topLevel_.front(), id, milliseconds, nullptr) != 0)
+    posted_[id] = std::move(handle);
 }
 
 Instant Win32ClientHost::Now() {

@@ -7,6 +7,7 @@
 // The host's members carry the plain names; the A functions are called by their full names.
 #undef SetWindowText
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +26,8 @@ class Win32ClientHost : public ClientHost {
   // Room for records of some thousands of members over a run.
   static constexpr std::size_t kRecordPages = 16 * 1024;
 
-  Win32ClientHost();
+  // With `highRecords` the records lie at 0x80000000 and above.
+  explicit Win32ClientHost(bool highRecords = false);
   // Every window the client still has goes.
   ~Win32ClientHost() override;
   Win32ClientHost(const Win32ClientHost&) = delete;
@@ -50,6 +52,7 @@ class Win32ClientHost : public ClientHost {
   void WriteMemory(RemoteAddress address, std::span<const std::byte> bytes) override;
   void FreeMemory(RemoteAddress address) override;
   Instant Now() override;
+  void PostToSelf(std::chrono::milliseconds delay, std::function<void()> handle) override;
 
  private:
   // What the window procedure needs of a window: its host and the procedure that does the
@@ -77,6 +80,9 @@ class Win32ClientHost : public ClientHost {
   std::set<std::string, std::less<>> ownClasses_;
   std::map<std::string, WNDPROC, std::less<>> superclassBase_;  // by our class name
   std::map<WindowRecord*, std::unique_ptr<WindowRecord>> records_;
+  // What the frame's timers run when they come due, by timer id.
+  std::map<UINT_PTR, std::function<void()>> posted_;
+  UINT_PTR nextTimer_ = 1;
 };
 
 }  // namespace stormcrest::practice::win32

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 
 namespace stormcrest::practice::win32 {
 namespace {
@@ -13,6 +14,10 @@ constexpr RemoteAddress kFourGiB = RemoteAddress{1} << 32;
 // Low addresses that programs seldom use, tried in turn; the first free one wins.
 constexpr RemoteAddress kCandidates[] = {0x10000000, 0x20000000, 0x30000000, 0x40000000,
                                          0x50000000, 0x60000000, 0x70000000, 0x08000000};
+// The upper half of a 32-bit space: addresses whose item data has the sign bit set. The first
+// is the very edge.
+constexpr RemoteAddress kHighCandidates[] = {0x80000000, 0x90000000, 0xA0000000,
+                                             0xC0000000, 0xE0000000, 0xF0000000};
 
 LPVOID AsPointer(RemoteAddress address) {
   return reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(address));
@@ -20,9 +25,12 @@ LPVOID AsPointer(RemoteAddress address) {
 
 }  // namespace
 
-LowMemory::LowMemory(std::size_t pages) {
+LowMemory::LowMemory(std::size_t pages, bool aboveTwoGiB) {
   const std::size_t bytes = pages * kPageBytes;
-  for (const RemoteAddress candidate : kCandidates) {
+  const std::span<const RemoteAddress> candidates =
+      aboveTwoGiB ? std::span<const RemoteAddress>(kHighCandidates)
+                  : std::span<const RemoteAddress>(kCandidates);
+  for (const RemoteAddress candidate : candidates) {
     if (candidate + bytes > kFourGiB)
       continue;
     void* reserved = VirtualAlloc(AsPointer(candidate), bytes, MEM_RESERVE, PAGE_NOACCESS);

@@ -20,8 +20,9 @@ class LowMemory {
  public:
   static constexpr std::size_t kPageBytes = 4096;
 
-  // Reserves `pages` pages at the first of a few low addresses that is free.
-  explicit LowMemory(std::size_t pages);
+  // Reserves `pages` pages at the first of a few low addresses that is free; with `aboveTwoGiB`,
+  // at 0x80000000 or above (still below 4 GiB), as a large-address-aware 32-bit client's heap.
+  explicit LowMemory(std::size_t pages, bool aboveTwoGiB = false);
   ~LowMemory();
   LowMemory(const LowMemory&) = delete;
   LowMemory& operator=(const LowMemory&) = delete;

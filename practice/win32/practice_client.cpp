@@ -30,11 +30,14 @@ constexpr std::string_view kUsage =
     "                       [--script FILE] [--log FILE] [--quit-after SECONDS]\n"
     "                       [--render raw|plain|ansi|html] [--program COMMAND-LINE]\n"
     "                       [--delay MS] [--fault FAULT,...] [--online NAME,...]\n"
-    "                       [--offline NAME,...]\n"
+    "                       [--offline NAME,...] [--deferred-send MS] [--records low|high]\n"
     "The stand-in client on real windows. Without a script it runs until its window is closed\n"
     "(or --quit-after); with one, until the script's end. --program starts that program once\n"
     "the client is up, and the script's times count from then. Faults: member-window-never-opens,\n"
-    "ignore-box-never-toggles, im-window-never-opens, im-window-never-closes, error-box-always.\n";
+    "ignore-box-never-toggles, im-window-never-opens, im-window-never-closes, error-box-always,\n"
+    "enter-never-sends. --deferred-send: Enter in the input box posts the client a message and the\n"
+    "line is taken from the box only when it is handled, MS later. --records high: the members'\n"
+    "records at 0x80000000 and above, as in a large-address-aware client.\n";
 
 // The fault switches by their option names.
 struct FaultName {
@@ -47,6 +50,7 @@ constexpr FaultName kFaultNames[] = {
     {"im-window-never-opens", &ClientFaults::imWindowNeverOpens},
     {"im-window-never-closes", &ClientFaults::imWindowNeverCloses},
     {"error-box-always", &ClientFaults::errorBoxAlways},
+    {"enter-never-sends", &ClientFaults::enterNeverSends},
 };
 
 // Digits only, up to a day's worth of milliseconds.
@@ -132,7 +136,8 @@ class ClientRun {
       : settings_(settings),
         script_(script),
         transcript_(transcript),
-        program_(GetCurrentProcessId()) {}
+        program_(GetCurrentProcessId()),
+        host_(settings.highRecords) {}
 
   int Play() {
     if (!host_.MemoryReady()) {
@@ -140,7 +145,9 @@ class ClientRun {
       return 1;
     }
     host_.onFrameClose = [this] { closing_ = true; };
-    model_ = std::make_unique<ClientModel>(host_);
+    ClientOptions options;
+    options.deferredSend = settings_.deferredSend;
+    model_ = std::make_unique<ClientModel>(host_, options);
     host_.Attach(model_.get());
     model_->onEvent = [this](const ClientEvent& event) { Report(event); };
     SetUp();
@@ -503,6 +510,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         return parsed;
       }
       settings.delay = std::chrono::milliseconds(*milliseconds);
+    } else if (option == "--deferred-send") {
+      const std::optional<std::int64_t> milliseconds = ParseWholeNumber(value);
+      if (!milliseconds) {
+        parsed.error = "--deferred-send takes whole milliseconds, e.g. 300";
+        return parsed;
+      }
+      settings.deferredSend = std::chrono::milliseconds(*milliseconds);
+    } else if (option == "--records") {
+      if (value != "low" && value != "high") {
+        parsed.error = "--records takes low or high";
+        return parsed;
+      }
+      settings.highRecords = value == "high";
     } else if (option == "--fault") {
       for (const std::string& name : SplitNameList(value)) {
         const auto* fault = std::find_if(std::begin(kFaultNames), std::end(kFaultNames),

@@ -45,6 +45,10 @@ struct ClientSettings {
   std::string program;
   // How long the client takes to handle a message posted to it.
   std::chrono::milliseconds delay{0};
+  // Enter in the input box takes the line this long later (ClientOptions::deferredSend).
+  std::optional<std::chrono::milliseconds> deferredSend;
+  // The members' records at 0x80000000 and above (ClientOptions::highRecords).
+  bool highRecords = false;
   // Ways to misbehave, for tests of the program's bounds.
   ClientFaults faults;
   // Online (true) or offline (false) for instant messages, beside the room's members.

@@ -58,7 +58,8 @@ TEST(PracticeClient, LocatorsAndMemberList) {
 TEST(PracticeClient, ChatSendSaysTheLineAndKeepsTheDraft) {
   Practice p;
   p.model.TypeDraft(p.room, "half a thou");
-  FadeRed(p.desktop, "Rob is now  ( X )ed");
+  ChatOutput chat(p.desktop, p.events);
+  chat.FadeRed("Rob is now  ( X )ed");
   ASSERT_FALSE(p.model.Log().empty());
   const auto& said = p.model.Log().back();
   EXPECT_EQ(said.kind, ClientEventKind::kLineSaid);

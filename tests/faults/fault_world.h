@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
@@ -69,6 +70,9 @@ struct Happening {
   bool on = false;
 };
 
+// Every draft the user leaves in the input box begins so.
+inline constexpr std::string_view kDraftPrefix = "half a thought";
+
 // A faded line back to its text: every colour tag (and the bold in front of tag 1) taken out.
 std::string Unfaded(const std::string& line);
 
@@ -76,7 +80,8 @@ std::string Unfaded(const std::string& line);
 struct Plan {
   std::uint64_t seed = 0;
   double postDelaySeconds = 0;
-  bool slowBeyondBounds = false;  // posted messages take longer than the waits' bounds
+  double deferredSendSeconds = -1;  // Enter takes the box's line this much later; < 0: at once
+  bool slowBeyondBounds = false;    // posted messages take longer than the waits' bounds
   bool clientDies = false;
   std::string dyingDuring;  // "ignore" or "instant message"
   double readFaultRate = 0;
@@ -139,6 +144,11 @@ class FaultWorld {
   void OpenMemberWindow(const std::string& name);
   void PullWindowAway(const std::string& caption);
   void CheckDraft();
+  // A line of the program's waits in the input box for the client to take it: a person's typing
+  // would go over it.
+  bool ProgramLineInTheBox() const;
+  // Runs `action` now, or once no line of the program's waits in the input box.
+  void WhenTheBoxIsFree(std::function<void()> action);
   void CheckIdle();
   Client& Current() { return *clients_.back(); }
   bool Alive() { return Current().client->Running(); }

@@ -3,10 +3,11 @@
 // command-like lines. Whatever a seed throws at it:
 //   - no crash (and, in the sanitizer build, no memory or undefined-behaviour fault);
 //   - every wait names a deadline within its bound and ends by it;
-//   - every chat command the user said runs once, in the order said, and nothing runs that the
-//     user did not say;
+//   - every chat command the user said runs once and nothing runs that the user did not say;
+//     list commands run in the order said, and so do the others; a list command runs only after
+//     every command said before it (the others may run inside a list command's waits);
 //   - no confirmation is said without the state it claims;
-//   - the user's unsent draft is never lost.
+//   - the user's unsent draft is never lost, and never said.
 // A failure names its seed and what the seed chose; FaultWorld(seed) replays it exactly.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,35 @@ bool Subsequence(const std::vector<std::string>& part, const std::vector<std::st
   return true;
 }
 
+bool IsListTrace(const std::string& trace) {
+  return trace.starts_with("member:");
+}
+
+// The traces of list commands, or of the others.
+std::vector<std::string> OfKind(const std::vector<std::string>& traces, bool list) {
+  std::vector<std::string> kept;
+  for (const std::string& trace : traces) {
+    if (IsListTrace(trace) == list)
+      kept.push_back(trace);
+  }
+  return kept;
+}
+
+// For each trace that ran, the position in `said` of the command it stands for: the earliest
+// one of that trace not yet matched after the last match of its kind; -1 when none.
+std::vector<int> SaidPositions(const std::vector<std::string>& ran,
+                               const std::vector<std::string>& said) {
+  std::vector<int> positions;
+  std::map<bool, std::size_t> next;
+  for (const std::string& trace : ran) {
+    std::size_t& from = next[IsListTrace(trace)];
+    while (from < said.size() && said[from] != trace)
+      ++from;
+    positions.push_back(from < said.size() ? static_cast<int>(from++) : -1);
+  }
+  return positions;
+}
+
 std::string Join(const std::vector<std::string>& items) {
   std::string joined;
   for (const std::string& item : items)
@@ -71,7 +101,8 @@ struct Tally {
 std::string BoundName(Instant length) {
   using namespace stormcrest::bounds;
   for (const std::chrono::milliseconds bound :
-       {kMemberWindowOpen, kMemberWindowClose, kIgnoreBoxChange, kImWindowOpen, kImOutcome}) {
+       {kMemberWindowOpen, kMemberWindowClose, kIgnoreBoxChange, kImWindowOpen, kImOutcome,
+        kChatLineTaken}) {
     if (length == bound)
       return "a named bound of " + std::to_string(bound.count() / 1000) + " s";
   }
@@ -120,16 +151,33 @@ std::vector<std::string> Judge(const FaultWorld& world, Tally& tally) {
   }
   tally.commandsSaid += static_cast<int>(expected.size());
   tally.commandsRun += static_cast<int>(actual.size());
-  // Nothing runs but what the user said, each at most once and in order.
-  if (!Subsequence(actual, expected))
-    wrong.push_back("commands ran " + Join(actual) + " for the user's " + Join(expected));
   const Plan& plan = world.plan();
-  if (!plan.slowBeyondBounds && !plan.clientDies && actual != expected) {
-    // A healthy (if slow, faulty) client: every command ran.
-    wrong.push_back("not every command ran: " + Join(actual) + " for " + Join(expected));
+  for (const bool list : {true, false}) {
+    const std::vector<std::string> ran = OfKind(actual, list);
+    const std::vector<std::string> wanted = OfKind(expected, list);
+    // Nothing runs but what the user said, each at most once and, within its kind, in order.
+    if (!Subsequence(ran, wanted))
+      wrong.push_back("commands ran " + Join(ran) + " for the user's " + Join(wanted));
+    if (!plan.slowBeyondBounds && !plan.clientDies && ran != wanted) {
+      // A healthy (if slow, faulty) client: every command ran.
+      wrong.push_back("not every command ran: " + Join(ran) + " for " + Join(wanted));
+    }
+    if (plan.clientDies && !plan.slowBeyondBounds &&
+        !Subsequence(OfKind(afterRestart, list), ran)) {
+      wrong.push_back("commands said to the new client did not all run: " +
+                      Join(OfKind(afterRestart, list)));
+    }
   }
-  if (plan.clientDies && !plan.slowBeyondBounds && !Subsequence(afterRestart, actual))
-    wrong.push_back("commands said to the new client did not all run: " + Join(afterRestart));
+  // A list command starts only once every command said before it has run.
+  const std::vector<int> saidAt = SaidPositions(actual, expected);
+  for (std::size_t p = 0; p < actual.size(); ++p) {
+    if (!IsListTrace(actual[p]) || saidAt[p] < 0)
+      continue;
+    for (std::size_t q = p + 1; q < actual.size(); ++q) {
+      if (saidAt[q] >= 0 && saidAt[q] < saidAt[p])
+        wrong.push_back(actual[q] + " ran after " + actual[p] + ", which was said after it");
+    }
+  }
 
   // Confirmations: the client's state, replayed in order, shows what each one claims.
   std::map<int, std::set<std::string>> ignored;  // by client, screen-name keys
@@ -170,6 +218,8 @@ std::vector<std::string> Judge(const FaultWorld& world, Tally& tally) {
           ++tally.confirmationsChecked;
           if (ignored[happening.client].contains(member(unxed, " is un ( X )ed \"")))
             wrong.push_back("said \"" + plain + "\" of a member who is still ignored");
+        } else if (plain.starts_with(kDraftPrefix)) {
+          wrong.push_back("the user's draft \"" + plain + "\" was said");
         } else if (plain == commands::kImsOnLine) {
           ++tally.confirmationsChecked;
           if (!on)

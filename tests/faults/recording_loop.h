@@ -60,6 +60,14 @@ class RecordingLoop : public EventLoop {
   const std::vector<Wait>& waits() const { return waits_; }
   // Waits begun and not yet over.
   std::size_t OpenWaits() const { return open_.size(); }
+  // Is a wait of exactly `length` going on?
+  bool WaitingFor(Instant length) const {
+    for (const std::size_t index : open_) {
+      if (waits_[index].deadline - waits_[index].start == length)
+        return true;
+    }
+    return false;
+  }
   // Is a wait longer than `length` going on (one on the client, not a Pause of a second)?
   bool WaitingLongerThan(Instant length) const {
     for (const std::size_t index : open_) {

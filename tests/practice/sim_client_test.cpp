@@ -381,7 +381,9 @@ TEST_F(SimClientTest, InputBoxSaysItsLineAsTheUser) {
 }
 
 TEST_F(SimClientTest, ConversationKeepsItsBoundDroppingTheOldest) {
-  Start({.maxConversationLines = 3});
+  ClientOptions options;
+  options.maxConversationLines = 3;
+  Start(options);
   for (const char* line : {"one", "two", "three", "four", "five"})
     model->Say(room, "Rob", line);
   EXPECT_EQ(desktop.SendGetText(Conversation()), "Rob:\tthree\r\nRob:\tfour\r\nRob:\tfive");

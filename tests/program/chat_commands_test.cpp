@@ -3,12 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "program_fixture.h"
 
 namespace stormcrest::program_testing {
 namespace {
 
 using ::testing::ElementsAre;
+using namespace std::chrono_literals;
 
 std::string XedLine(const std::string& name) {
   return "[red] \"˜˜'*·~-.¸·²°˜¨ " + name + " is now  ( X )ed \"";
@@ -104,25 +108,71 @@ TEST(ListCommands, ConfirmOnlyWhatHappened) {
   }
 }
 
-TEST(CommandQueue, CommandsArrivingDuringAnotherRunAfterItInArrivalOrder) {
+int IgnoreChanges(ProgramRoom& room) {
+  int changes = 0;
+  for (const auto& event : room.client.model().Log())
+    changes += event.kind == practice::ClientEventKind::kIgnoreChanged ? 1 : 0;
+  return changes;
+}
+
+TEST(Nesting, ImsOffDuringXRunsAtOnceAndListCommandsWaitTheirTurn) {
   ProgramRoom room;
   room.Say(10, ".x bob");
   room.Say(11.3, ".x rob");   // inside the first one's waits: must not empty its lists
-  room.Say(11.5, ".imsoff");  // and this one after both
+  room.Say(11.5, ".imsoff");  // runs at once, inside the first one's wait
   room.Say(11.6, ".unx jim");
+  std::vector<std::string> listsInTheMiddle;
+  room.At(14.5, [&] {
+    const auto main = room.Window("Form3");
+    for (int i = 0; i < main->ListCount("List2"); ++i)
+      listsInTheMiddle.push_back(main->ListItem("List2", i));
+  });
   room.Run(60);
-  EXPECT_THAT(room.LinesFrom(12),
-              ElementsAre("12.000 Bob22: " + XedLine("Bobby"), "15.000 Bob22: " + XedLine("jimbob"),
-                          "18.000 Bob22: " + XedLine("Rob"),
-                          "19.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+  EXPECT_THAT(room.LinesFrom(11.5),
+              ElementsAre("11.500 Bob22: .imsoff",
+                          "11.520 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "11.600 Bob22: .unx jim", "12.000 Bob22: " + XedLine("Bobby"),
+                          "15.000 Bob22: " + XedLine("jimbob"), "18.000 Bob22: " + XedLine("Rob"),
                           "21.000 Bob22: " + UnxedLine("jimbob")));
+  EXPECT_THAT(listsInTheMiddle, ElementsAre("Bobby", "jimbob"));
   EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre("Bobby", "Rob"));
-  // Each ran once: one ignore change per member and command.
-  int changes = 0;
-  for (const auto& event : room.client.model().Log()) {
-    changes += event.kind == practice::ClientEventKind::kIgnoreChanged;
+  // Each ran once: one ignore change per member and command, one IM setting.
+  EXPECT_EQ(IgnoreChanges(room), 4);
+  EXPECT_FALSE(room.client.model().AllImsOn());
+}
+
+TEST(Nesting, OneInstantMessageAtATimeAndAListCommandWaitsForIt) {
+  ProgramRoom room;
+  // The IM window of the first command never comes: it waits out its bound.
+  room.client.model().faults().imWindowNeverOpens = true;
+  room.Say(10, ".imsoff");
+  room.Say(11, ".x rob");  // waits for the instant message to be over
+  room.Say(12, ".imson");  // so does this one, and it runs first
+  room.At(15, [&] { room.client.model().faults().imWindowNeverOpens = false; });
+  room.Run(40);
+  EXPECT_THAT(room.LinesFrom(12.5),
+              ElementsAre("20.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
+                          "22.000 Bob22: " + XedLine("Rob")));
+  EXPECT_EQ(IgnoreChanges(room), 1);
+  EXPECT_TRUE(room.client.model().AllImsOn());
+}
+
+TEST(Nesting, AClientThatTakesItsLinesLaterHearsTheConfirmationsAndKeepsTheDraft) {
+  for (const std::optional<std::chrono::milliseconds> deferred :
+       {std::optional<std::chrono::milliseconds>{}, std::optional{400ms}}) {
+    SCOPED_TRACE(deferred ? "Enter takes the line 400 ms later" : "Enter takes the line at once");
+    practice::ClientOptions options = ProgramRoom::ShortConversation();
+    options.deferredSend = deferred;
+    ProgramRoom room("Bob22", {"Bobby", "jimbob", "Rob"}, options);
+    room.Say(10, ".x bob");
+    room.At(10.5, [&] { room.client.model().TypeDraft(room.room, "half a thought"); });
+    room.Run(30);
+    const std::string late = deferred ? ".400" : ".000";
+    EXPECT_THAT(room.LinesFrom(10),
+                ElementsAre("10.000 Bob22: .x bob", "12" + late + " Bob22: " + XedLine("Bobby"),
+                            "15" + late + " Bob22: " + XedLine("jimbob")));
+    EXPECT_EQ(room.client.model().InputText(room.room), "half a thought");
   }
-  EXPECT_EQ(changes, 4);
 }
 
 TEST(ImCommands, OffAndOnForOneMemberThroughTheHandOverBox) {

@@ -64,9 +64,18 @@ inline std::string DescribeFade(const std::string& line) {
 
 class ProgramRoom {
  public:
+  // A short conversation box keeps the scanners' reading of it cheap over long runs.
+  static practice::ClientOptions ShortConversation() {
+    practice::ClientOptions options;
+    options.maxConversationLines = 8;
+    return options;
+  }
+
   // The user is signed on (unless "") and sits in one room with the members, after the user.
   explicit ProgramRoom(const std::string& user = "Bob22",
-                       const std::vector<std::string>& members = {"Bobby", "jimbob", "Rob"}) {
+                       const std::vector<std::string>& members = {"Bobby", "jimbob", "Rob"},
+                       const practice::ClientOptions& options = ShortConversation())
+      : client(desktop, clock, options) {
     client.model().SignOn(user);
     room = client.model().OpenRoom("Lobby");
     for (const std::string& member : members)
@@ -175,8 +184,7 @@ class ProgramRoom {
   sim::VirtualClock clock{12 * 3600.0};
   sim::SimDesktop desktop{clock};
   sim::SimEventLoop events{clock};
-  // A short conversation box keeps the scanners' reading of it cheap over long runs.
-  practice::SimClient client{desktop, clock, practice::ClientOptions{8}};
+  practice::SimClient client;
   ProcessId programProcess = desktop.CreateProcess("stormcrest.exe");
   sim::SimToolkit toolkit{desktop, events, programProcess};
   app::Program program{desktop, events, toolkit};

@@ -195,6 +195,7 @@ class PracticeClient : public ::testing::Test {
 
   Win32Desktop desktop_;
   Win32EventLoop loop_;
+  client::ChatOutput chat_{desktop_, loop_};
   std::unique_ptr<ClientProcess> client_;
 
  private:

@@ -376,7 +376,7 @@ class WineSession : public ::testing::Test {
   }
 
   // The user says a line: typed into the client's input box, then Enter.
-  void UserSays(std::string_view line) { client::ChatSend(desktop_, line); }
+  void UserSays(std::string_view line) { userTyping_.ChatSend(line); }
 
   bool Shown(std::string_view form) const {
     const HWND window = windows_.FindForm(form);
@@ -395,6 +395,8 @@ class WineSession : public ::testing::Test {
 
   win32::Win32Desktop desktop_;
   win32::Win32EventLoop loop_;
+  // The user's own lines, typed into the client's input box as the program types its own.
+  client::ChatOutput userTyping_{desktop_, loop_};
   // The program's windows as a person reaches them (never this test's own).
   practice::win32::ProgramWindows windows_{GetCurrentProcessId()};
   std::unique_ptr<Process> program_;
