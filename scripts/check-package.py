@@ -11,11 +11,11 @@
 
   check-package.py [DIST]      (DIST: dist unless given)
 """
-import io
 import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -32,14 +32,11 @@ def version():
 
 def check_exe(arch, data, problems):
     objdump, format_name = ARCHES[arch]
-    exe = ROOT / "build" / f".check-package-{arch}.exe"
-    exe.parent.mkdir(exist_ok=True)
-    exe.write_bytes(data)
-    try:
-        header = subprocess.run([objdump, "-p", "-f", str(exe)], capture_output=True, text=True,
+    with tempfile.NamedTemporaryFile(suffix=".exe") as exe:
+        exe.write(data)
+        exe.flush()
+        header = subprocess.run([objdump, "-p", "-f", exe.name], capture_output=True, text=True,
                                 check=True).stdout
-    finally:
-        exe.unlink()
     if f"file format {format_name}" not in header:
         problems.append(f"{arch}: stormcrest.exe is not {format_name}")
     if not re.search(r"^Time/Date\s+Thu Jan  1 00:00:00 1970$", header, re.M):

@@ -83,20 +83,24 @@ def runtime_exception():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--map", required=True)
+    parser.add_argument("--map", required=True, action="append",
+                        help="the link map of one exe in the zip (once per exe)")
     parser.add_argument("--arch", required=True, choices=sorted(MINGW_COPYRIGHT))
     parser.add_argument("--version", required=True)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
-    linked = linked_inputs(pathlib.Path(args.map).read_text(encoding="utf-8", errors="replace"))
-    if not linked & MINGW_RUNTIME:
-        sys.exit(f"make-notices: {args.map} shows no mingw-w64 runtime: not a link map of ours?")
+    linked = set()
+    for map_path in args.map:
+        inputs = linked_inputs(pathlib.Path(map_path).read_text(encoding="utf-8", errors="replace"))
+        if not inputs & MINGW_RUNTIME:
+            sys.exit(f"make-notices: {map_path} shows no mingw-w64 runtime: not a link map?")
+        linked |= inputs
     rule = "=" * 78
     parts = [
         f"Stormcrest\u00b2 {args.version} ({args.arch}): notices\n\n"
-        "stormcrest.exe is one file: the runtime libraries below are linked into it. Their\n"
-        "licences ask that these notices go with the program.\n\n"
+        "The runtime libraries below are linked into the program (no DLL of theirs is needed).\n"
+        "Their licences ask that these notices go with it.\n\n"
         "Linked in: " + ", ".join(sorted(linked & (MINGW_RUNTIME | GCC_RUNTIME | WINPTHREADS)))]
 
     def crt(name):

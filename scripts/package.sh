@@ -19,7 +19,6 @@
 #                         bytes; leaves the first result in dist/
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 clean=0 build_root=build dist=dist
 while (($#)); do
@@ -71,7 +70,7 @@ for arch in win64 win32; do
   log=$(mktemp)
   # Tests off: the release is the exe alone. The link map tells which runtime went into it.
   if ! { cmake --preset "$arch" -B "$build" -DSTORMCREST_TESTS=OFF -DSTORMCREST_BENCH=OFF \
-           "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Wl,-Map=$root/$build/stormcrest.map" &&
+           "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Wl,-Map=link.map" &&
          cmake --build "$build" -j2 --target stormcrest; } >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
@@ -81,7 +80,7 @@ for arch in win64 win32; do
   case $arch in win64) cpu=x86_64 ;; win32) cpu=i686 ;; esac
   staging=$build/staging
   rm -rf "$staging" && mkdir -p "$staging"
-  python3 scripts/make-notices.py --map "$build/stormcrest.map" --arch "$cpu" \
+  python3 scripts/make-notices.py --map "$build/app/main/link.map" --arch "$cpu" \
     --version "$version" --output "$staging/NOTICES.txt"
   name=stormcrest-$version-$arch
   python3 scripts/make-zip.py "$dist/$name.zip" "$name" "$build/app/main/stormcrest.exe" \
