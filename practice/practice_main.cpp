@@ -107,8 +107,8 @@ std::optional<std::chrono::milliseconds> ParseMilliseconds(std::string_view text
 int main(int argc, char** argv) {
   Options options;
   bool demo = false;
-  bool probe = false;
-  bool mask = false;
+  bool probeOnly = false;
+  bool maskNames = false;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view option = args[i];
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (option == "--probe" || option == "--mask") {
-      (option == "--probe" ? probe : mask) = true;
+      (option == "--probe" ? probeOnly : maskNames) = true;
       continue;
     }
     constexpr std::string_view kWithValue[] = {"--script", "--user",   "--members", "--clock",
@@ -168,11 +168,11 @@ int main(int argc, char** argv) {
   }
   if (demo && !options.scriptFile.empty())
     return Fail("--script and --demo exclude each other");
-  if (mask && !probe)
+  if (maskNames && !probeOnly)
     return Fail("--mask goes with --probe");
-  if (probe) {
+  if (probeOnly) {
     const stormcrest::probe::ProbeResult result =
-        stormcrest::practice::ProbePracticeClient(options.settings, mask);
+        stormcrest::practice::ProbePracticeClient(options.settings, maskNames);
     std::cout << stormcrest::probe::SnapshotFile(result);
     return 0;
   }

@@ -399,8 +399,14 @@ class Prober {
       // As the program decodes it, through its own reader.
       if (!MayAsk())
         break;
+      const Instant before = Now();
       entry.name = client::ReadEntryName(desktop_, opened, i);
       snapshot_.entries.push_back(std::move(entry));
+      if (Now() - before >= kSlowAnswer) {
+        StopAsking("reading an entry took " +
+                   std::to_string((Now() - before).count() / 1'000'000) + " ms");
+        break;
+      }
     }
     if (static_cast<std::int64_t>(snapshot_.entries.size()) < opened.count) {
       snapshot_.notes.push_back("the member list was read up to entry " +
