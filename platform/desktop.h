@@ -80,7 +80,8 @@ class Desktop {
   // GetClassNameA: the window's class name; "" for handle 0 or a window that is gone.
   virtual std::string GetClassName(WindowHandle window) = 0;
 
-  // SendMessageA with numeric parameters; returns the receiver's answer (0 for handle 0).
+  // SendMessageA with numeric parameters; returns the receiver's answer (0 for handle 0). A
+  // message that carries a pointer (CarriesPointer) is not sent with numbers other than 0: 0.
   virtual LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                               LParam lParam) = 0;
   // SendMessageA(WM_SETTEXT, 0, text) with the text encoded to the ANSI code page.
@@ -90,7 +91,8 @@ class Desktop {
   // WM_GETTEXT alone, sent, into a buffer of `capacity` bytes (terminator included). The window
   // answers it in one go, so a reply that did not fill the buffer is its whole text at one moment.
   virtual TextReply SendGetTextInto(WindowHandle window, std::size_t capacity) = 0;
-  // PostMessageA: queued for the receiving thread; false for handle 0.
+  // PostMessageA: queued for the receiving thread; false for handle 0 and for a message that
+  // carries a pointer.
   virtual bool PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                            LParam lParam) = 0;
 

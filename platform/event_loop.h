@@ -35,8 +35,12 @@ class EventLoop {
   virtual bool SpinUntil(const std::function<bool()>& goal, Instant deadline) = 0;
 
   // Processes events until the deadline, sleeping between them. A wait on time alone: unlike a
-  // goal that watches another program's windows, it needs no looking again meanwhile.
+  // goal that watches another program's windows, it needs no looking again meanwhile. A deadline
+  // already reached returns at once and runs no event (Pause 0 with its start rounded down).
+  // Throws ProgramEnded when the program is ending.
   virtual void WaitUntil(Instant deadline) {
+    if (Ending())
+      throw ProgramEnded{};
     while (SteadyNow() < deadline)
       SpinUntil([this, deadline] { return SteadyNow() >= deadline; }, deadline);
   }

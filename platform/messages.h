@@ -30,6 +30,56 @@ namespace bm {
 inline constexpr std::uint32_t kGetCheck = 0x00F0;
 }  // namespace bm
 
+// Messages whose wParam or lParam the system reads or writes as a pointer in the sender's memory
+// (it copies them across processes). Given bare numbers they would make the system touch
+// arbitrary memory of the sender, so both desktops refuse to send them so (unless both are 0, which
+// points nowhere) and refuse to post them at all, as Windows refuses to post them; the text calls
+// of the Desktop send the text ones with a buffer of their own.
+constexpr bool CarriesPointer(std::uint32_t message) {
+  switch (message) {
+    case 0x0001:  // WM_CREATE
+    case 0x000C:  // WM_SETTEXT
+    case 0x000D:  // WM_GETTEXT
+    case 0x0024:  // WM_GETMINMAXINFO
+    case 0x0046:  // WM_WINDOWPOSCHANGING
+    case 0x0047:  // WM_WINDOWPOSCHANGED
+    case 0x004A:  // WM_COPYDATA
+    case 0x007C:  // WM_STYLECHANGING
+    case 0x007D:  // WM_STYLECHANGED
+    case 0x0081:  // WM_NCCREATE
+    case 0x0083:  // WM_NCCALCSIZE
+    case 0x00B0:  // EM_GETSEL
+    case 0x00B2:  // EM_GETRECT
+    case 0x00B3:  // EM_SETRECT
+    case 0x00B4:  // EM_SETRECTNP
+    case 0x00C2:  // EM_REPLACESEL
+    case 0x00C4:  // EM_GETLINE
+    case 0x00CB:  // EM_SETTABSTOPS
+    case 0x0140:  // CB_GETEDITSEL
+    case 0x0143:  // CB_ADDSTRING
+    case 0x0145:  // CB_DIR
+    case 0x0148:  // CB_GETLBTEXT
+    case 0x014A:  // CB_INSERTSTRING
+    case 0x014C:  // CB_FINDSTRING
+    case 0x014D:  // CB_SELECTSTRING
+    case 0x0152:  // CB_GETDROPPEDCONTROLRECT
+    case 0x0158:  // CB_FINDSTRINGEXACT
+    case 0x0180:  // LB_ADDSTRING
+    case 0x0181:  // LB_INSERTSTRING
+    case 0x0189:  // LB_GETTEXT
+    case 0x018C:  // LB_SELECTSTRING
+    case 0x018D:  // LB_DIR
+    case 0x018F:  // LB_FINDSTRING
+    case 0x0191:  // LB_GETSELITEMS
+    case 0x0192:  // LB_SETTABSTOPS
+    case 0x0198:  // LB_GETITEMRECT
+    case 0x01A2:  // LB_FINDSTRINGEXACT
+      return true;
+    default:
+      return false;
+  }
+}
+
 inline constexpr std::uint64_t kVkSpace = 0x20;
 inline constexpr std::uint64_t kCharReturn = 13;
 inline constexpr std::uint64_t kCharBlank = 32;

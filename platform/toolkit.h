@@ -14,6 +14,10 @@
 
 namespace stormcrest {
 
+// The window class of the program's forms on either desktop. The class is ours: the program's
+// windows must not pass for another program's.
+inline constexpr std::string_view kFormWindowClass = "StormcrestForm";
+
 enum class ControlKind { kLabel, kTextBox, kListBox, kCommandButton, kPictureBox, kTimer };
 enum class CursorShape { kDefault, kMove, kUpArrow };  // kMove: the four-headed arrow
 enum class TextAlignment { kLeft, kCenter, kRight };
@@ -97,8 +101,11 @@ class Form {
   virtual const FormDesign& Design() const = 0;
   virtual WindowHandle Handle() const = 0;
 
+  // Show makes the window visible and leaves its minimized state alone, as ShowWindow(SW_SHOW)
+  // does: a minimized window shows minimized, and only the user restores it.
   virtual void Show() = 0;
   virtual void Hide() = 0;
+  // Minimizing a hidden window keeps it hidden; it shows minimized.
   virtual void Minimize() = 0;
   // Unloads the window: it goes, and its controls' state is discarded. Handlers of it that are
   // still waiting find IsClosed() true when their wait returns.
@@ -107,19 +114,22 @@ class Form {
   virtual bool IsMinimized() const = 0;
   virtual bool IsClosed() const = 0;
 
-  // A text box's text or a label's or button's caption.
+  // A text box's text or a label's, button's or picture box's caption; "" names the form's own
+  // caption. List boxes and timers have no text: "" and ignored.
   virtual std::string Text(std::string_view control) const = 0;
   virtual void SetText(std::string_view control, std::string_view text) = 0;
+  // Timers have no visibility: false, and ignored.
   virtual bool ControlVisible(std::string_view control) const = 0;
   virtual void SetControlVisible(std::string_view control, bool visible) = 0;
 
-  // List boxes used as ordered lists of strings.
+  // List boxes used as ordered lists of strings; every other kind of control is left alone.
   virtual void ListClear(std::string_view control) = 0;
   virtual void ListAdd(std::string_view control, std::string_view item) = 0;
   virtual int ListCount(std::string_view control) const = 0;
   virtual std::string ListItem(std::string_view control, int index) const = 0;
 
-  // Timers: while enabled, kTimer fires every interval; enabling restarts the interval.
+  // Timers: while enabled, kTimer fires every interval; enabling, even an enabled timer,
+  // restarts the interval.
   virtual void SetTimerEnabled(std::string_view control, bool enabled) = 0;
   virtual bool TimerEnabled(std::string_view control) const = 0;
 

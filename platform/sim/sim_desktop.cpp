@@ -481,11 +481,14 @@ LResult SimDesktop::Deliver(WindowHandle window, const SimMessage& message) {
 
 LResult SimDesktop::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                 LParam lParam) {
+  // Numbers where the system expects a pointer never leave the sender, as on Windows.
+  if (CarriesPointer(message) && (wParam != 0 || lParam != 0))
+    return 0;
   SimMessage sent;
   sent.message = message;
   sent.wParam = wParam;
   sent.lParam = lParam;
-  // A numeric WM_GETTEXT has no buffer to fill; the answer is the count alone.
+  // WM_GETTEXT with no buffer: the answer is the count alone.
   std::string discarded;
   if (message == wm::kGetText)
     sent.textReply = &discarded;
@@ -543,6 +546,9 @@ TextReply SimDesktop::SendGetTextInto(WindowHandle window, std::size_t capacity)
 
 bool SimDesktop::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                              LParam lParam) {
+  // Windows refuses to post a message that carries a pointer: nothing is queued.
+  if (CarriesPointer(message))
+    return false;
   SimMessage posted;
   posted.message = message;
   posted.wParam = wParam;

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "platform/messages.h"
+#include "platform/text.h"
 
 namespace stormcrest::sim {
 namespace {
 
 // Win32's class of a dialog box, which a message box is, and of a pop-up menu while it runs.
-constexpr std::string_view kFormClass = "ThunderRT6FormDC";
 constexpr std::string_view kDialogClass = "#32770";
 constexpr std::string_view kPopupMenuClass = "#32768";
 
@@ -41,12 +41,15 @@ struct ControlState {
 class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
  public:
   SimForm(std::shared_ptr<Hub> hub, FormDesign design)
-      : hub_(std::move(hub)), design_(std::move(design)) {
+      : hub_(std::move(hub)),
+        design_(std::move(design)),
+        caption_(ThroughCodePage(design_.caption)) {
     for (const ControlDesign& control : design_.controls) {
       ControlState& state = controls_[control.name];
       state.kind = control.kind;
       state.container = control.container;
-      state.text = control.caption;
+      state.text = control.kind == ControlKind::kPictureBox ? ThroughCodePage(control.caption)
+                                                            : control.caption;
       state.visible = control.visible;
       state.intervalMs = control.timerIntervalMs;
     }
@@ -60,7 +63,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
       return;
     }
     handle_ = hub_->desktop.CreateWindow(
-        hub_->process, 0, kFormClass, design_.caption,
+        hub_->process, 0, kFormWindowClass, caption_,
         [weak = weak_from_this()](WindowHandle, const SimMessage& message) {
           const std::shared_ptr<SimForm> form = weak.lock();
           return form ? form->WindowProc(message) : std::nullopt;
@@ -76,11 +79,11 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   const FormDesign& Design() const override { return design_; }
   WindowHandle Handle() const override { return closed_ ? 0 : handle_; }
 
+  // As ShowWindow(SW_SHOW): a minimized window shows minimized.
   void Show() override {
-    if (closed_ || (visible_ && !minimized_))
+    if (closed_ || visible_)
       return;
     visible_ = true;
-    minimized_ = false;
     if (hub_->alive) {
       hub_->desktop.SetWindowVisible(handle_, true);
       hub_->desktop.BringToTop(handle_);
@@ -111,6 +114,17 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     Report("closed");
   }
 
+  // The user restores the window from the taskbar, where only shown windows are.
+  bool Restore() {
+    if (closed_ || !visible_ || !minimized_)
+      return false;
+    minimized_ = false;
+    if (hub_->alive)
+      hub_->desktop.BringToTop(handle_);
+    Report("restored");
+    return true;
+  }
+
   // Closing without a word, for the program's end.
   void Unload() {
     if (closed_)
@@ -136,8 +150,8 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
 
   std::string Text(std::string_view control) const override {
     if (control.empty())
-      return closed_ ? std::string() : design_.caption;
-    const ControlState* state = Find(control);
+      return closed_ ? std::string() : caption_;
+    const ControlState* state = Find(control, HasText);
     return state == nullptr ? std::string() : state->text;
   }
 
@@ -145,44 +159,44 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     if (closed_)
       return;
     if (control.empty()) {
-      design_.caption = std::string(text);
+      caption_ = ThroughCodePage(text);
       if (hub_->alive)
         hub_->desktop.SetCaption(handle_, text);
       return;
     }
-    if (ControlState* state = Find(control))
-      state->text = std::string(text);
+    if (ControlState* state = Find(control, HasText)) {
+      state->text =
+          state->kind == ControlKind::kPictureBox ? ThroughCodePage(text) : std::string(text);
+    }
   }
 
   bool ControlVisible(std::string_view control) const override {
-    const ControlState* state = Find(control);
+    const ControlState* state = Find(control, IsWindowed);
     return state != nullptr && state->visible;
   }
 
   void SetControlVisible(std::string_view control, bool visible) override {
-    if (ControlState* state = Find(control))
+    if (ControlState* state = Find(control, IsWindowed))
       state->visible = visible;
   }
 
   void ListClear(std::string_view control) override {
-    if (ControlState* state = Find(control))
+    if (ControlState* state = Find(control, IsList))
       state->items.clear();
   }
 
   void ListAdd(std::string_view control, std::string_view item) override {
-    ControlState* state = Find(control);
-    if (state != nullptr && state->kind == ControlKind::kListBox) {
+    if (ControlState* state = Find(control, IsList))
       state->items.emplace_back(item);
-    }
   }
 
   int ListCount(std::string_view control) const override {
-    const ControlState* state = Find(control);
+    const ControlState* state = Find(control, IsList);
     return state == nullptr ? 0 : static_cast<int>(state->items.size());
   }
 
   std::string ListItem(std::string_view control, int index) const override {
-    const ControlState* state = Find(control);
+    const ControlState* state = Find(control, IsList);
     if (state == nullptr || index < 0 || static_cast<std::size_t>(index) >= state->items.size()) {
       return {};
     }
@@ -193,7 +207,8 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     ControlState* state = Find(control);
     if (closed_ || !hub_->alive || state == nullptr || state->kind != ControlKind::kTimer)
       return;
-    if (state->timerEnabled == enabled)
+    // Enabling an enabled timer starts its interval afresh, as SetTimer does.
+    if (!enabled && !state->timerEnabled)
       return;
     state->timerEnabled = enabled;
     state->timer.reset();
@@ -283,21 +298,35 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     return std::nullopt;
   }
 
-  ControlState* Find(std::string_view control) {
-    if (closed_)
-      return nullptr;
-    const auto it = controls_.find(std::string(control));
-    return it == controls_.end() ? nullptr : &it->second;
+  // The form and its picture boxes are ANSI windows: their captions hold what the code page holds
+  // ('?' for the rest). The other controls are Unicode, so that a user's words survive.
+  static std::string ThroughCodePage(std::string_view text) {
+    return text::Cp1252ToUtf8(text::Utf8ToCp1252(text));
   }
-  const ControlState* Find(std::string_view control) const {
+
+  // What each kind of control has, as the real controls have it: a timer is no window, and a list
+  // box's items are not its text.
+  static bool AnyKind(ControlKind) { return true; }
+  static bool HasText(ControlKind kind) {
+    return kind != ControlKind::kListBox && kind != ControlKind::kTimer;
+  }
+  static bool IsWindowed(ControlKind kind) { return kind != ControlKind::kTimer; }
+  static bool IsList(ControlKind kind) { return kind == ControlKind::kListBox; }
+
+  // The control of that name, if it is of a kind `fits` accepts.
+  ControlState* Find(std::string_view control, bool (*fits)(ControlKind) = AnyKind) {
     if (closed_)
       return nullptr;
     const auto it = controls_.find(std::string(control));
-    return it == controls_.end() ? nullptr : &it->second;
+    return it == controls_.end() || !fits(it->second.kind) ? nullptr : &it->second;
+  }
+  const ControlState* Find(std::string_view control, bool (*fits)(ControlKind) = AnyKind) const {
+    return const_cast<SimForm*>(this)->Find(control, fits);
   }
 
   std::shared_ptr<Hub> hub_;
   FormDesign design_;
+  std::string caption_;
   WindowHandle handle_ = 0;
   bool visible_ = false;
   bool minimized_ = false;
@@ -485,6 +514,11 @@ bool SimToolkit::Click(std::string_view form, std::string_view control) {
     return false;
   target->Dispatch(std::string(control), FormEvent::kClick);
   return true;
+}
+
+bool SimToolkit::Restore(std::string_view form) {
+  const std::shared_ptr<SimForm> target = state_->FindOpen(form);
+  return !state_->UserBlocked() && target != nullptr && target->Restore();
 }
 
 bool SimToolkit::MouseDown(std::string_view form, std::string_view control) {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's windows on the simulated desktop, headless. Each form is a hidden top-level
-// window of class "ThunderRT6FormDC" in the program's process (so it can be found and its
+// window of class kFormWindowClass in the program's process (so it can be found and its
 // messages are logged); its controls live here. The form's window answers WM_SYSCOMMAND (the drag)
 // by reporting it, and WM_CLOSE (the system closing it) by running the form's kSystemClose
 // handler, or closing the form when there is none. While open, a message box is a top-level
@@ -40,6 +40,9 @@ class SimToolkit : public Toolkit {
   // hidden picture box; a timer or a menu item; unknown name; a modal box or menu open). A click
   // on a control without a handler does nothing and is true.
   bool Click(std::string_view form, std::string_view control);
+  // The user restores a minimized form from the taskbar; false when it is not shown minimized
+  // (a hidden window has no place there) or a modal box or menu is open.
+  bool Restore(std::string_view form);
   // A mouse-button press on a control ("" for the form's background).
   bool MouseDown(std::string_view form, std::string_view control);
   // The user types into a text box, replacing its content. False as for Click, and for a control
@@ -65,8 +68,8 @@ class SimToolkit : public Toolkit {
   bool Ended() const;
 
   // Things the user would see happen, as short sentences, for transcripts and tests:
-  //   "Form3 shown"     (shown, or restored from minimized; not repeated while already shown)
-  //   "Form3 hidden"    "Form3 minimized"    "Form2 closed"    "Form3 dragged"
+  //   "Form3 shown"     (not repeated while already shown; a minimized form shows minimized)
+  //   "Form3 hidden"    "Form3 minimized"    "Form3 restored"    "Form2 closed"    "Form3 dragged"
   //   "message box \"Stormcrest\": TEXT"    (as the box opens)
   //   "menu file: Idler, Link sender"       (the menu's name, then its item captions)
   //   "program ended"                       (EndProgram; its windows go without a line each)

@@ -8,60 +8,33 @@
 #include <vector>
 
 #include "platform/bounds.h"
+#include "platform/messages.h"
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/handles.h"
 
 namespace stormcrest::win32 {
 namespace {
 
-// Messages whose wParam or lParam Windows reads or writes as a pointer in the sender's memory (it
-// copies them across processes). Sent with a bare number they would let a caller make the system
-// touch arbitrary memory of ours, so only the text calls below send the text ones, with a buffer
-// they own.
-bool CarriesPointer(std::uint32_t message) {
-  switch (message) {
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_NCCREATE:
-    case WM_CREATE:
-    case WM_COPYDATA:
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-    case WM_GETMINMAXINFO:
-    case WM_NCCALCSIZE:
-    case WM_STYLECHANGING:
-    case WM_STYLECHANGED:
-    case EM_GETSEL:
-    case EM_GETRECT:
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-    case EM_GETLINE:
-    case EM_REPLACESEL:
-    case EM_SETTABSTOPS:
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING:
-    case LB_GETTEXT:
-    case LB_SELECTSTRING:
-    case LB_DIR:
-    case LB_FINDSTRING:
-    case LB_GETSELITEMS:
-    case LB_SETTABSTOPS:
-    case LB_GETITEMRECT:
-    case LB_FINDSTRINGEXACT:
-    case CB_GETEDITSEL:
-    case CB_ADDSTRING:
-    case CB_DIR:
-    case CB_GETLBTEXT:
-    case CB_INSERTSTRING:
-    case CB_FINDSTRING:
-    case CB_SELECTSTRING:
-    case CB_GETDROPPEDCONTROLRECT:
-    case CB_FINDSTRINGEXACT:
-      return true;
-    default:
-      return false;
-  }
-}
+// The shared list of messages that carry pointers must hold every one the system knows as such.
+static_assert(CarriesPointer(WM_SETTEXT) && CarriesPointer(WM_GETTEXT) &&
+              CarriesPointer(WM_NCCREATE) && CarriesPointer(WM_CREATE) &&
+              CarriesPointer(WM_COPYDATA) && CarriesPointer(WM_WINDOWPOSCHANGING) &&
+              CarriesPointer(WM_WINDOWPOSCHANGED) && CarriesPointer(WM_GETMINMAXINFO) &&
+              CarriesPointer(WM_NCCALCSIZE) && CarriesPointer(WM_STYLECHANGING) &&
+              CarriesPointer(WM_STYLECHANGED) && CarriesPointer(EM_GETSEL) &&
+              CarriesPointer(EM_GETRECT) && CarriesPointer(EM_SETRECT) &&
+              CarriesPointer(EM_SETRECTNP) && CarriesPointer(EM_GETLINE) &&
+              CarriesPointer(EM_REPLACESEL) && CarriesPointer(EM_SETTABSTOPS) &&
+              CarriesPointer(LB_ADDSTRING) && CarriesPointer(LB_INSERTSTRING) &&
+              CarriesPointer(LB_GETTEXT) && CarriesPointer(LB_SELECTSTRING) &&
+              CarriesPointer(LB_DIR) && CarriesPointer(LB_FINDSTRING) &&
+              CarriesPointer(LB_GETSELITEMS) && CarriesPointer(LB_SETTABSTOPS) &&
+              CarriesPointer(LB_GETITEMRECT) && CarriesPointer(LB_FINDSTRINGEXACT) &&
+              CarriesPointer(CB_GETEDITSEL) && CarriesPointer(CB_ADDSTRING) &&
+              CarriesPointer(CB_DIR) && CarriesPointer(CB_GETLBTEXT) &&
+              CarriesPointer(CB_INSERTSTRING) && CarriesPointer(CB_FINDSTRING) &&
+              CarriesPointer(CB_SELECTSTRING) && CarriesPointer(CB_GETDROPPEDCONTROLRECT) &&
+              CarriesPointer(CB_FINDSTRINGEXACT));
 
 UINT SendTimeoutMs() {
   return static_cast<UINT>(bounds::kSendMessage.count());

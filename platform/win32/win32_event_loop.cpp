@@ -157,14 +157,13 @@ bool Win32EventLoop::SpinUntil(const std::function<bool()>& goal, Instant deadli
 }
 
 void Win32EventLoop::WaitUntil(Instant deadline) {
-  // Only time and our own events matter here: sleep until one of them, with no polling tick.
-  for (;;) {
-    ProcessPendingEvents();
-    const Instant now = SteadyNow();
-    if (now >= deadline)
-      return;
+  // Only time and our own events matter here: sleep until one of them, with no polling tick. The
+  // deadline is looked at before any event runs: one already reached lets nothing through.
+  ThrowIfInterrupted();
+  for (Instant now = SteadyNow(); now < deadline; now = SteadyNow()) {
     WaitForInput(
         static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
+    ProcessPendingEvents();
   }
 }
 

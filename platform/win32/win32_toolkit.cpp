@@ -17,8 +17,9 @@
 namespace stormcrest::win32 {
 namespace {
 
-// Forms and their picture boxes share one class and one window procedure.
-constexpr char kFormClass[] = "StormcrestForm";
+// Forms and their picture boxes share one class and one window procedure. (The name is a literal,
+// so its characters end in a zero.)
+constexpr const char* kFormClass = kFormWindowClass.data();
 constexpr wchar_t kLabelClass[] = L"StormcrestLabel";
 // The rich edit control of riched20.dll, which the toolkit loads.
 constexpr wchar_t kTextBoxClass[] = L"RichEdit20W";
@@ -680,6 +681,13 @@ void Win32Form::SetText(std::string_view control, std::string_view text) {
   const auto* found = state_->Find(control);
   if (found == nullptr || found->window == nullptr ||
       found->blueprint.kind == ControlKind::kListBox) {
+    return;
+  }
+  // A picture box is a window of the forms' ANSI class: its caption takes the code page's
+  // characters, and one it lacks becomes '?' (the system's own conversion would put a look-alike
+  // there), as the form's caption does.
+  if (found->blueprint.kind == ControlKind::kPictureBox) {
+    SetWindowTextA(found->window, Utf8ToAnsi(text).c_str());
     return;
   }
   SetWindowTextW(found->window, Utf8ToWide(text).c_str());

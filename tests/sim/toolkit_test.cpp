@@ -73,7 +73,7 @@ TEST_F(ToolkitTest, AFormIsAHiddenWindowOfTheProgramWithItsDesignValues) {
   bool loaded = false;
   const auto form = toolkit.LoadForm(MainDesign());
   form->On("", FormEvent::kLoad, [&] { loaded = true; });
-  const WindowHandle window = desktop.FindWindow("thunderrt6formdc", "STORMCREST²");
+  const WindowHandle window = desktop.FindWindow("stormcrestFORM", "STORMCREST²");
   ASSERT_NE(window, 0u);
   EXPECT_EQ(window, form->Handle());
   EXPECT_EQ(desktop.OwnerProcess(window), program);
@@ -102,12 +102,14 @@ TEST_F(ToolkitTest, AFormIsAHiddenWindowOfTheProgramWithItsDesignValues) {
   form->Minimize();
   EXPECT_TRUE(form->IsMinimized());
   form->Show();
+  EXPECT_TRUE(form->IsMinimized());  // only the user restores it
+  EXPECT_TRUE(toolkit.Restore("Form3"));
   EXPECT_FALSE(form->IsMinimized());
   form->Hide();
   form->Close();
   EXPECT_FALSE(desktop.IsWindow(window));
   EXPECT_EQ(toolkit.FindForm("Form3"), nullptr);
-  EXPECT_THAT(seen, ElementsAre("Form3 shown", "Form3 minimized", "Form3 shown", "Form3 hidden",
+  EXPECT_THAT(seen, ElementsAre("Form3 shown", "Form3 minimized", "Form3 restored", "Form3 hidden",
                                 "Form3 closed"));
 }
 
