@@ -25,6 +25,7 @@ void PrintTo(const ShippedProgram& program, std::ostream* out) {
 
 constexpr ShippedProgram kShipped[] = {
     {STORMCREST_PROGRAM_FROM_TESTS, "stormcrest.exe", "Stormcrest² chat room companion"},
+    {STORMCREST_PROBE_FROM_TESTS, "stormcrest-probe.exe", "Stormcrest² client probe"},
 };
 
 std::wstring Wide(const std::string& utf8) {
