@@ -13,9 +13,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# The client runs until the probe has long ended; the probe's own bound is far below this.
-timeout 180 bash scripts/wine-run.sh "$build/practice/practice-client.exe" --quit-after 8 \
-  --render raw --program "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out \
+# The client runs for 10 s from the probe's start (the probe takes about one), 60 s at most.
+echo "10 end" >"$work/client-script.txt"
+timeout 180 bash scripts/wine-run.sh "$build/practice/practice-client.exe" --quit-after 60 \
+  --script "$(windows_path "$work/client-script.txt")" --render raw --program "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out \
 $(windows_path "$work/snapshot.txt")" >"$work/client.txt"
 if [[ ! -s $work/snapshot.txt ]]; then
   echo "probe-replay-check: the probe wrote no snapshot; the client printed:" >&2
