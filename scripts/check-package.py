@@ -2,11 +2,13 @@
 """Checks what scripts/package.sh made, as a user who downloads it would get it:
 
 - SHA256SUMS names exactly the two zips of this version, and `sha256sum -c` accepts it;
-- each zip holds one folder with stormcrest.exe, guide.html and NOTICES.txt, nothing else, every
-  entry with one fixed time and plain attributes (a build at another time gives the same bytes);
+- each zip holds one folder with stormcrest.exe, stormcrest-probe.exe, guide.html and NOTICES.txt,
+  nothing else, every entry with one fixed time and plain attributes (a build at another time
+  gives the same bytes);
 - guide.html is the committed docs/guide.html;
-- stormcrest.exe is a GUI program for the zip's processor, with no link time and no build path in
-  it, importing only the system's DLLs;
+- the exes are for the zip's processor (the program a GUI one, the probe a console one), with no
+  link time and no build path in them, importing only the system's DLLs, and every import is
+  there on Windows XP / Server 2003 (scripts/check-imports.sh);
 - NOTICES.txt carries the mingw-w64 runtime's and the GCC runtime's notices.
 
   check-package.py [DIST]      (DIST: dist unless given)
@@ -19,10 +21,12 @@ import tempfile
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-ARCHES = {"win64": ("x86_64-w64-mingw32-objdump", "pei-x86-64"),
-          "win32": ("i686-w64-mingw32-objdump", "pei-i386")}
+ARCHES = {"win64": ("x86_64-w64-mingw32-objdump", "pei-x86-64", "x86_64"),
+          "win32": ("i686-w64-mingw32-objdump", "pei-i386", "i686")}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"}
-MEMBERS = ["stormcrest.exe", "guide.html", "NOTICES.txt"]
+MEMBERS = ["stormcrest.exe", "stormcrest-probe.exe", "guide.html", "NOTICES.txt"]
+# Windows subsystem of each exe: 2 a GUI program, 3 a console one.
+SUBSYSTEMS = {"stormcrest.exe": 2, "stormcrest-probe.exe": 3}
 
 
 def version():
@@ -30,27 +34,31 @@ def version():
     return re.search(r"^project\(Stormcrest2 VERSION ([0-9.]+)[ )]", text, re.M).group(1)
 
 
-def check_exe(arch, data, problems):
-    objdump, format_name = ARCHES[arch]
-    with tempfile.NamedTemporaryFile(suffix=".exe") as exe:
-        exe.write(data)
-        exe.flush()
-        header = subprocess.run([objdump, "-p", "-f", exe.name], capture_output=True, text=True,
+def check_exe(arch, member, data, problems):
+    objdump, format_name, cpu = ARCHES[arch]
+    what = f"{arch}: {member}"
+    with tempfile.TemporaryDirectory() as work:
+        exe = pathlib.Path(work) / member
+        exe.write_bytes(data)
+        header = subprocess.run([objdump, "-p", "-f", str(exe)], capture_output=True, text=True,
                                 check=True).stdout
+        xp = subprocess.run(["bash", str(ROOT / "scripts" / "check-imports.sh"), cpu, str(exe)],
+                            capture_output=True, text=True, check=False)
+        if xp.returncode != 0:
+            problems.append(f"{what}: check-imports.sh: {(xp.stdout + xp.stderr).strip()}")
     if f"file format {format_name}" not in header:
-        problems.append(f"{arch}: stormcrest.exe is not {format_name}")
+        problems.append(f"{what} is not {format_name}")
     if not re.search(r"^Time/Date\s+Thu Jan  1 00:00:00 1970$", header, re.M):
-        problems.append(f"{arch}: stormcrest.exe carries its link time")
-    if not re.search(r"^Subsystem\s+00000002", header, re.M):
-        problems.append(f"{arch}: stormcrest.exe is not a GUI program")
+        problems.append(f"{what} carries its link time")
+    if not re.search(rf"^Subsystem\s+0000000{SUBSYSTEMS[member]}\s", header, re.M):
+        problems.append(f"{what}: not the subsystem {SUBSYSTEMS[member]}")
     dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", header)}
     if not dlls or dlls - SYSTEM_DLLS:
-        problems.append(f"{arch}: stormcrest.exe imports {sorted(dlls - SYSTEM_DLLS)} beyond "
-                        f"{sorted(SYSTEM_DLLS)}")
+        problems.append(f"{what} imports {sorted(dlls - SYSTEM_DLLS)} beyond {sorted(SYSTEM_DLLS)}")
     for path in {str(ROOT), "/build/package-", "/usr/lib/gcc", "/usr/share/mingw"}:
         if path.encode() in data:
-            problems.append(f"{arch}: stormcrest.exe holds the build path {path}")
-    return sorted(dlls)
+            problems.append(f"{what} holds the build path {path}")
+    return dlls
 
 
 def main():
@@ -94,10 +102,12 @@ def main():
                 problems.append(f"{name}.zip: NOTICES.txt lacks {needed!r}")
         if "\n" in notices.replace("\r\n", ""):
             problems.append(f"{name}.zip: NOTICES.txt has bare line feeds (Notepad on XP)")
-        dlls = check_exe(arch, files["stormcrest.exe"], problems)
+        dlls = set()
+        for member in SUBSYSTEMS:
+            dlls |= check_exe(arch, member, files[member], problems)
         date = "-".join(f"{part:02d}" for part in entries[0].date_time[:3])
         print(f"{name}.zip: {', '.join(f'{m} {len(files[m])} B' for m in MEMBERS)}; dated {date}; "
-              f"imports {' '.join(dlls)}")
+              f"imports {' '.join(sorted(dlls))}")
 
     for problem in problems:
         print("FAIL", problem)

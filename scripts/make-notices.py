@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes NOTICES.txt for one packaged stormcrest.exe: the licence notices of the runtime
-libraries the linker really put into it, as its link map shows them.
+"""Writes NOTICES.txt for the exes of one package: the licence notices of the runtime libraries
+the linker really put into them, as their link maps show them.
 
   make-notices.py --map LINK.map --arch x86_64|i686 --version X.Y.Z --output NOTICES.txt
 

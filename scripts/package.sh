@@ -3,11 +3,12 @@
 #   dist/stormcrest-VERSION-win64.zip   64-bit Windows
 #   dist/stormcrest-VERSION-win32.zip   any Windows from XP SP3 on (i686)
 #   dist/SHA256SUMS
-# Each zip holds one folder, stormcrest-VERSION-ARCH/, with stormcrest.exe, guide.html (the user's
-# guide, docs/guide.html) and NOTICES.txt (the licences of the runtime linked into the exe, taken
-# from its link map). VERSION is CMake's project(VERSION).
+# Each zip holds one folder, stormcrest-VERSION-ARCH/, with stormcrest.exe, stormcrest-probe.exe
+# (what the program sees of a client), guide.html (the user's guide, docs/guide.html) and
+# NOTICES.txt (the licences of the runtime linked into the exes, taken from their link maps).
+# VERSION is CMake's project(VERSION).
 #
-# The same source gives the same bytes: the exe carries no link time and no build path (see the
+# The same source gives the same bytes: the exes carry no link time and no build path (see the
 # top-level CMakeLists.txt), and the zips' times come from SOURCE_DATE_EPOCH, by default the time
 # of the last commit.
 #
@@ -68,10 +69,10 @@ for arch in win64 win32; do
   build=$build_root/package-$arch
   ((clean)) && rm -rf "$build"
   log=$(mktemp)
-  # Tests off: the release is the exe alone. The link map tells which runtime went into it.
+  # Tests off: the release is the exes alone. Their link maps tell which runtime went into them.
   if ! { cmake --preset "$arch" -B "$build" -DSTORMCREST_TESTS=OFF -DSTORMCREST_BENCH=OFF \
            "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Wl,-Map=link.map" &&
-         cmake --build "$build" -j2 --target stormcrest; } >"$log" 2>&1; then
+         cmake --build "$build" -j2 --target stormcrest stormcrest-probe; } >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     exit 1
@@ -80,11 +81,12 @@ for arch in win64 win32; do
   case $arch in win64) cpu=x86_64 ;; win32) cpu=i686 ;; esac
   staging=$build/staging
   rm -rf "$staging" && mkdir -p "$staging"
-  python3 scripts/make-notices.py --map "$build/app/main/link.map" --arch "$cpu" \
-    --version "$version" --output "$staging/NOTICES.txt"
+  python3 scripts/make-notices.py --map "$build/app/main/link.map" \
+    --map "$build/probe/main/link.map" --arch "$cpu" --version "$version" \
+    --output "$staging/NOTICES.txt"
   name=stormcrest-$version-$arch
   python3 scripts/make-zip.py "$dist/$name.zip" "$name" "$build/app/main/stormcrest.exe" \
-    docs/guide.html "$staging/NOTICES.txt"
+    "$build/probe/main/stormcrest-probe.exe" docs/guide.html "$staging/NOTICES.txt"
   zips+=("$name.zip")
 done
 (cd "$dist" && sha256sum "${zips[@]}" >SHA256SUMS)
