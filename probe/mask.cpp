@@ -48,6 +48,9 @@ class Masker {
       } else if (window.text || window.className == client::window_class::kRichText) {
         // A text box's caption may be its text (the conversation, a draft, a message).
         window.caption = MaskConversation(window.caption);
+      } else if (IsTypedInto(window.className)) {
+        // The keyword last typed, an IM's recipient: they may name anybody.
+        window.caption = TextPlaceholder(window.caption);
       } else {
         window.caption = ReplaceNames(window.caption);
       }
@@ -176,6 +179,10 @@ class Masker {
       }
     }
     return out;
+  }
+
+  static bool IsTypedInto(std::string_view className) {
+    return text::ToLower(className) == "edit" || text::ToLower(className) == "_aol_edit";
   }
 
   // The window that holds the conversation: its caption is the room's name.

@@ -137,12 +137,19 @@ TEST(ProbeMask, AMaskedSnapshotHoldsNoneOfTheNamesOrTexts) {
   model.TypeDraft(standIn.room, texts[2]);
   model.OpenMemberWindow(standIn.room, "jimbob");
   model.Say(standIn.room, "Outsider", "hi");  // a speaker who is not in the list
+  // The last keyword stays in the keyword box, naming somebody from elsewhere.
+  WindowHandle keywordBox = standIn.desktop.FindWindow("AOL Frame25", std::nullopt);
+  for (const char* cls : {"AOL Toolbar", "_AOL_Toolbar", "_AOL_Combobox", "Edit"})
+    keywordBox = standIn.desktop.FindWindowEx(keywordBox, 0, cls, std::nullopt);
+  ASSERT_NE(keywordBox, 0u);
+  standIn.desktop.SetCaption(keywordBox, "aol://9293:$IM_OFF, Zed");
 
   const ProbeResult masked = standIn.Probe(/*mask=*/true);
   const std::string file = SnapshotFile(masked);
   std::vector<std::string> originals = names;
   originals.insert(originals.end(), texts.begin(), texts.end());
   originals.push_back("Outsider");
+  originals.push_back("Zed");
   originals.push_back("Lobby");
   for (const std::string& original : originals) {
     EXPECT_FALSE(Contains(file, original)) << original << " in\n" << file;
