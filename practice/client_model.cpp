@@ -388,15 +388,8 @@ std::string ClientModel::InputText(RoomId room) {
 }
 
 std::string ClientModel::ConversationText(RoomId room) const {
-  std::string textOut;
-  if (const Room* found = FindRoom(room)) {
-    for (const std::string& line : found->lines) {
-      if (!textOut.empty())
-        textOut += "\r\n";
-      textOut += line;
-    }
-  }
-  return textOut;
+  const Room* found = FindRoom(room);
+  return found == nullptr ? std::string() : ShownText(*found);
 }
 
 std::vector<std::string> ClientModel::ImsOffFrom() const {
@@ -435,6 +428,14 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
   }
 
   for (auto& [id, room] : rooms_) {
+    if (window == room.conversation && message.message == wm::kGetTextLength &&
+        std::exchange(room.showPending, false)) {
+      // Answered as the box is, then changed before the text can be asked for.
+      const auto length =
+          static_cast<LResult>(text::Utf8ToCp1252(host_.WindowText(room.conversation)).size());
+      ShowConversation(room);
+      return length;
+    }
     if (window == room.input && message.message == wm::kChar) {
       if (message.wParam == kCharReturn) {
         EnterInInput(id, room);
@@ -619,7 +620,17 @@ void ClientModel::DestroyRoom(RoomId roomId) {
 // --- The conversation ---
 
 void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_view said) {
-  const std::string line = StripLineBreaks(said);
+  std::string line;
+  if (options_.keepBareBreaks && options_.lineEnd == ConversationLineEnd::kCrLf) {
+    for (std::size_t at = 0; at < said.size(); ++at) {
+      if (said.substr(at, 2) == "\r\n")
+        ++at;
+      else
+        line += said[at];
+    }
+  } else {
+    line = StripLineBreaks(said);
+  }
   if (line.empty()) {
     Record(ClientEventKind::kEmptyLineDropped, room.name, speaker);
     return;
@@ -631,7 +642,22 @@ void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_vi
   room.lines.push_back(ConversationLine(speaker, line));
   while (room.lines.size() > options_.maxConversationLines)
     room.lines.pop_front();
-  ShowConversation(room);
+  // A line wholly cut off by the character bound goes for good: all after it fills the box.
+  if (options_.maxConversationChars > 0) {
+    const std::size_t lineEndSize = options_.lineEnd == ConversationLineEnd::kCrLf ? 2 : 1;
+    std::size_t rest = 0;  // the text after the first line and its line end
+    for (std::size_t i = 1; i < room.lines.size(); ++i)
+      rest += room.lines[i].size() + (i > 1 ? lineEndSize : 0);
+    while (room.lines.size() > 1 && rest >= options_.maxConversationChars) {
+      room.lines.pop_front();
+      rest -= room.lines.front().size() + (room.lines.size() > 1 ? lineEndSize : 0);
+    }
+  }
+  if (options_.changesWhileRead) {
+    room.showPending = true;
+  } else {
+    ShowConversation(room);
+  }
   Record(ClientEventKind::kLineSaid, room.name, speaker, line);
 }
 
@@ -661,13 +687,27 @@ void ClientModel::EnterInInput(RoomId roomId, Room& room) {
 }
 
 void ClientModel::ShowConversation(Room& room) {
+  host_.SetWindowText(room.conversation, ShownText(room));
+}
+
+std::string ClientModel::ShownText(const Room& room) const {
+  const std::string_view lineEnd = options_.lineEnd == ConversationLineEnd::kLf   ? "\n"
+                                   : options_.lineEnd == ConversationLineEnd::kCr ? "\r"
+                                                                                  : "\r\n";
   std::string shown;
   for (const std::string& line : room.lines) {
     if (!shown.empty())
-      shown += "\r\n";
+      shown += lineEnd;
     shown += line;
   }
-  host_.SetWindowText(room.conversation, shown);
+  if (options_.maxConversationChars > 0 && shown.size() > options_.maxConversationChars) {
+    std::size_t cut = shown.size() - options_.maxConversationChars;
+    // Whole characters only: the box holds ANSI, one byte a character.
+    while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+      ++cut;
+    shown.erase(0, cut);
+  }
+  return shown;
 }
 
 // --- Member windows ---
@@ -858,6 +898,69 @@ void ClientModel::Record(ClientEventKind kind, std::string_view room, std::strin
   log_.push_back(event);
   if (onEvent)
     onEvent(event);
+}
+
+std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
+                                                   ClientOptions& options) {
+  // Digits only, up to ten million.
+  const auto count = [](std::string_view digits) -> std::optional<std::size_t> {
+    if (digits.empty() || digits.size() > 8)
+      return std::nullopt;
+    std::size_t number = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9')
+        return std::nullopt;
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number <= 10'000'000 ? std::optional(number) : std::nullopt;
+  };
+  if (option == "--line-end") {
+    if (value == "crlf") {
+      options.lineEnd = ConversationLineEnd::kCrLf;
+    } else if (value == "lf") {
+      options.lineEnd = ConversationLineEnd::kLf;
+    } else if (value == "cr") {
+      options.lineEnd = ConversationLineEnd::kCr;
+    } else {
+      return "--line-end takes crlf, lf or cr";
+    }
+    return "";
+  }
+  if (option == "--keep-lines") {
+    const auto lines = count(value);
+    if (!lines || *lines == 0)
+      return "--keep-lines takes a number of lines, 1 or more";
+    options.maxConversationLines = *lines;
+    return "";
+  }
+  if (option == "--keep-chars") {
+    const auto chars = count(value);
+    if (!chars)
+      return "--keep-chars takes a number of characters (0: no bound)";
+    options.maxConversationChars = *chars;
+    return "";
+  }
+  if (option == "--bare-breaks" || option == "--torn-readings") {
+    const bool bareBreaks = option == "--bare-breaks";
+    const std::string_view yes = bareBreaks ? "keep" : "on";
+    const std::string_view no = bareBreaks ? "strip" : "off";
+    if (value != yes && value != no)
+      return std::string(option) + " takes " + std::string(yes) + " or " + std::string(no);
+    (bareBreaks ? options.keepBareBreaks : options.changesWhileRead) = value == yes;
+    return "";
+  }
+  return std::nullopt;
+}
+
+std::string_view ConversationOptionsUsage() {
+  return "The conversation box: --line-end crlf|lf|cr (crlf), --keep-lines N (100), --keep-chars "
+         "N\n"
+         "(0: no bound; the oldest characters go, from inside a line too), --bare-breaks "
+         "keep|strip\n"
+         "(strip; keep: a bare CR or LF said stays in its line of a crlf box), --torn-readings "
+         "on|off\n"
+         "(off; on: a line said shows only once the box's length is next asked, right after the\n"
+         "answer).\n";
 }
 
 }  // namespace stormcrest::practice

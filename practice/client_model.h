@@ -158,6 +158,9 @@ std::string DescribeEvent(const ClientEvent& event);
 // --- The model ---
 using RoomId = int;
 
+// How the conversation box ends its lines.
+enum class ConversationLineEnd { kCrLf, kLf, kCr };
+
 struct ClientOptions {
   // Lines kept in each conversation box; the oldest go first.
   std::size_t maxConversationLines = 100;
@@ -168,7 +171,26 @@ struct ClientOptions {
   // Entry and name records at kHighRecordsFrom and above, as a large-address-aware 32-bit client
   // may have them; the member list's item data then reads back negative. The host places them.
   bool highRecords = false;
+  // How the conversation box ends its lines.
+  ConversationLineEnd lineEnd = ConversationLineEnd::kCrLf;
+  // Characters kept in each conversation box (0: no such bound). Beyond it the oldest go, from the
+  // middle of a line too, which then shows only in part.
+  std::size_t maxConversationChars = 0;
+  // A box that ends its lines with CR LF takes only CR LF pairs out of what is said, so a bare CR
+  // or LF stays in the line; otherwise every CR and LF is taken out.
+  bool keepBareBreaks = false;
+  // A line said shows in the box only when its length is next asked for, right after the answer:
+  // a reader asking for the length and then the text gets a text changed in between.
+  bool changesWhileRead = false;
 };
+
+// The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
+// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off. nullopt: not one of them;
+// "" once applied; else what is wrong with the value.
+std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
+                                                   ClientOptions& options);
+// Their usage lines.
+std::string_view ConversationOptionsUsage();
 
 // Ways for the client to misbehave, for tests of the program's bounds.
 struct ClientFaults {
@@ -282,6 +304,7 @@ class ClientModel {
     int selection = -1;
     std::deque<std::string> lines;
     std::set<std::string> ignoredKeys;
+    bool showPending = false;  // lines said that the box shows at the next length asked
   };
   struct MemberWindow {
     RoomId room = 0;
@@ -315,6 +338,8 @@ class ClientModel {
   void PressEnterInInput(Room& room);
   void EnterInInput(RoomId roomId, Room& room);
   void ShowConversation(Room& room);
+  // The box's text: the lines at the box's line end, cut to its characters.
+  std::string ShownText(const Room& room) const;
 
   std::optional<LResult> MemberListMessage(Room& room, const ClientMessage& message);
   void OpenMemberWindowFor(RoomId roomId, const std::string& screenName);

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view option = args[i];
     if (option == "--help" || option == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << stormcrest::practice::ConversationOptionsUsage();
       return 0;
     }
     if (option == "--demo") {
@@ -122,6 +122,16 @@ int main(int argc, char** argv) {
     }
     if (option == "--probe" || option == "--mask") {
       (option == "--probe" ? probeOnly : maskNames) = true;
+      continue;
+    }
+    if (stormcrest::practice::ClientOptions probe;
+        stormcrest::practice::ApplyConversationOption(option, "", probe)) {
+      if (i + 1 >= args.size())
+        return Fail(std::string(option) + " needs a value");
+      const auto applied = stormcrest::practice::ApplyConversationOption(
+          option, args[++i], options.settings.conversation);
+      if (!applied->empty())
+        return Fail(*applied);
       continue;
     }
     constexpr std::string_view kWithValue[] = {"--script", "--user",   "--members", "--clock",

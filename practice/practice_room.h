@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "practice/client_model.h"
 #include "practice/script.h"
 #include "practice/transcript.h"
 #include "probe/probe.h"
@@ -19,6 +20,8 @@ struct RoomSettings {
   std::vector<std::string> members = {"Bobby", "jimbob", "Rob"};
   double clockSeconds = 12 * 3600.0;   // the time of day at the start
   std::chrono::milliseconds delay{0};  // the client's delay in handling posted messages
+  // How the stand-in's conversation box shows and trims what is said (ApplyConversationOption).
+  ClientOptions conversation;
   // A client rebuilt from a snapshot in place of the stand-in's own; user and members then come
   // from the snapshot.
   std::optional<probe::Snapshot> client;

@@ -158,7 +158,9 @@ Placement PlaceChild(HWND parent, std::string_view className) {
 
 // A text box shows its last lines, the newest at the bottom, and the caret after the text.
 void PaintText(HWND window, HDC dc, RECT area) {
-  const int length = GetWindowTextLengthA(window);
+  // The length as the window keeps it: asking through the client's own handling would count as a
+  // reader (a box that changes while it is read changes for its painting too).
+  const auto length = static_cast<int>(DefWindowProcA(window, WM_GETTEXTLENGTH, 0, 0));
   std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
   text.resize(static_cast<std::size_t>(
       std::max(GetWindowTextA(window, text.data(), static_cast<int>(text.size())), 0)));
@@ -509,7 +511,7 @@ std::string Win32ClientHost::WindowText(WindowHandle window) {
   const HWND target = ToHwnd(window);
   if (target == nullptr || IsWindow(target) == 0)
     return {};
-  const int length = GetWindowTextLengthA(target);
+  const auto length = static_cast<int>(DefWindowProcA(target, WM_GETTEXTLENGTH, 0, 0));
   if (length <= 0)
     return {};
   std::string text(static_cast<std::size_t>(length) + 1, '\0');

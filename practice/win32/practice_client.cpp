@@ -35,7 +35,8 @@ constexpr std::string_view kUsage =
     "(or --quit-after); with one, until the script's end. --program starts that program once\n"
     "the client is up, and the script's times count from then. Faults: member-window-never-opens,\n"
     "ignore-box-never-toggles, im-window-never-opens, im-window-never-closes, error-box-always,\n"
-    "enter-never-sends. --deferred-send: Enter in the input box posts the client a message and the\n"
+    "enter-never-sends. --deferred-send: Enter in the input box posts the client a message and "
+    "the\n"
     "line is taken from the box only when it is handled, MS later. --records high: the members'\n"
     "records at 0x80000000 and above, as in a large-address-aware client.\n";
 
@@ -145,7 +146,7 @@ class ClientRun {
       return 1;
     }
     host_.onFrameClose = [this] { closing_ = true; };
-    ClientOptions options;
+    ClientOptions options = settings_.conversation;
     options.deferredSend = settings_.deferredSend;
     model_ = std::make_unique<ClientModel>(host_, options);
     host_.Attach(model_.get());
@@ -463,7 +464,8 @@ class ClientRun {
 }  // namespace
 
 std::string_view Usage() {
-  return kUsage;
+  static const std::string usage = std::string(kUsage) + std::string(ConversationOptionsUsage());
+  return usage;
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
@@ -484,6 +486,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       return parsed;
     }
     const std::string& value = arguments[++i];
+    if (const auto applied = ApplyConversationOption(option, value, settings.conversation)) {
+      if (!applied->empty()) {
+        parsed.error = *applied;
+        return parsed;
+      }
+      continue;
+    }
     if (option == "--user") {
       settings.user = value;
     } else if (option == "--members") {

@@ -51,6 +51,8 @@ struct ClientSettings {
   bool highRecords = false;
   // Ways to misbehave, for tests of the program's bounds.
   ClientFaults faults;
+  // How the conversation box shows and trims what is said (ApplyConversationOption).
+  ClientOptions conversation;
   // Online (true) or offline (false) for instant messages, beside the room's members.
   std::vector<std::pair<std::string, bool>> onlineOverrides;
 };

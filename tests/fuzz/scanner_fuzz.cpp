@@ -1,8 +1,9 @@
 // The chat scanner reading the room's conversation box as it changes in any way: lines added
 // (with blanks, tabs, colons, lone CR or LF, very long), old lines dropped off the top, the box
-// emptied, set to any bytes, or gone with the room. Reported lines are always lines of the box;
-// while the box only grows line by line, each new line is reported once, in order, split at the
-// first ":" and tab.
+// emptied, set to any bytes, or gone with the room. Reported lines are always lines of the box
+// (split at CR LF, LF or CR, as the scanner learns the box's line end); while the box only grows
+// line by line, the lines reported are new ones, in order, none twice (a line may be given up
+// where the scanner cannot tell where it left off), split at the first ":" and tab.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Heard> expected;
   std::set<std::string> everShown;
   bool orderly = true;  // only lines added, at most one between two looks, each changing the box
+  bool crLfShown = false;
   const auto settle = [&] {
     client.events.SpinUntil([] { return false; },
                             client.events.SteadyNow() + std::chrono::milliseconds(100));
@@ -74,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (lines.size() > keep)
           lines.pop_front();
         client.desktop.SetCaption(room.conversation, Box(lines));
+        // Until the box has shown a CR LF, a bare break might end its lines: nothing is split at
+        // the first one. A box of one line has no line end to go on from at all.
+        crLfShown = crLfShown || Box(lines).find("\r\n") != std::string::npos;
+        if ((!crLfShown && line.find_first_of("\r\n") != std::string::npos) || keep < 2)
+          orderly = false;
         if (client.desktop.Caption(room.conversation) == before)
           orderly = false;  // nothing to see: the box looks as it did
         // As the box gives them back: through the ANSI code page.
@@ -106,13 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settle();
         break;
     }
-    // Every line the box ever showed, as a reader of the box gets it.
+    // Every line the box ever showed, as a reader of the box gets it, at any line end.
     const std::string box = client.desktop.SendGetText(room.conversation);
-    std::string_view shown = box;
-    for (std::size_t end; (end = shown.find("\r\n")) != std::string_view::npos;
-         shown.remove_prefix(end + 2))
-      everShown.emplace(shown.substr(0, end));
-    everShown.emplace(shown);
+    for (const std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
+      std::string_view shown = box;
+      for (std::size_t end; (end = shown.find(lineEnd)) != std::string_view::npos;
+           shown.remove_prefix(end + lineEnd.size()))
+        everShown.emplace(shown.substr(0, end));
+      everShown.emplace(shown);
+    }
   }
   settle();
   // Whatever happened, nothing is reported that the box never showed as a line of its own.
@@ -121,7 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(everShown.contains(h.speaker + ":\t" + h.text) ||
           (h.speaker.empty() && everShown.contains(h.text)));
   }
-  if (orderly)
-    Check(heard == expected);
+  if (orderly) {
+    // In order, none twice, none that was not said: what was heard is a part of what was said.
+    std::size_t next = 0;
+    for (const Heard& h : heard) {
+      while (next < expected.size() && !(expected[next] == h))
+        ++next;
+      Check(next < expected.size());
+      ++next;
+    }
+  }
   return 0;
 }
