@@ -9,6 +9,7 @@
 #include "client/room.h"
 #include "client/windows.h"
 #include "platform/bounds.h"
+#include "platform/messages.h"
 #include "practice/sim_client.h"
 
 namespace stormcrest::client {
@@ -53,6 +54,25 @@ TEST(PracticeClient, LocatorsAndMemberList) {
       p.desktop, [&](const std::string& name) { names.push_back(name); }, 0);
   EXPECT_EQ(names, (std::vector<std::string>{"Bobby", "jimbob", "Rob", "bob22"}));
   EXPECT_EQ(p.desktop.OpenHandleCount(), 0);
+}
+
+TEST(PracticeClient, RecordsAboveTwoGiBAreReadAtTheirUnsignedAddress) {
+  practice::ClientOptions options;
+  options.highRecords = true;
+  Practice p(options);
+  // A large-address-aware client: every record in the upper half, item data negative.
+  const WindowHandle list = FindChild(p.desktop, FindChatRoom(p.desktop), window_class::kListbox);
+  for (WParam i = 0; i < 5; ++i) {
+    EXPECT_GE(p.model.EntryRecordAddress(p.room, i), practice::kHighRecordsFrom);
+    EXPECT_LT(p.desktop.SendMessage(list, lb::kGetItemData, i, 0), 0);
+  }
+  std::vector<std::string> names;
+  AddRoomToList(
+      p.desktop, [&](const std::string& name) { names.push_back(name); }, 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"Bobby", "jimbob", "Rob", "bob22"}));
+  EXPECT_EQ(IgnoreByName(p.desktop, p.events, "Rob", IgnoreWanted::kIgnored), IgnoreResult::kDone);
+  p.Run(1s);
+  EXPECT_EQ(p.model.IgnoredMembers(p.room), std::vector<std::string>{"Rob"});
 }
 
 TEST(PracticeClient, ChatSendSaysTheLineAndKeepsTheDraft) {

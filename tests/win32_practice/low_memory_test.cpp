@@ -106,5 +106,17 @@ TEST(LowMemory, AFullRegionGivesZeroAndReusesFreedPagesOnlyThen) {
   EXPECT_EQ(memory.Allocate(0), 0u);
 }
 
+TEST(LowMemory, AboveTwoGiBWhenAsked) {
+  // A large-address-aware 32-bit client's heap: the upper half of the 32-bit space.
+  LowMemory memory(16, /*aboveTwoGiB=*/true);
+  ASSERT_TRUE(memory.Ready());
+  EXPECT_GE(memory.Base(), RemoteAddress{0x80000000});
+  EXPECT_LE(memory.End(), kFourGiB);
+  const RemoteAddress block = memory.Allocate(32);
+  ASSERT_NE(block, 0u);
+  EXPECT_GE(block, RemoteAddress{0x80000000});
+  EXPECT_TRUE(Readable(block, 32));
+}
+
 }  // namespace
 }  // namespace stormcrest::practice::win32

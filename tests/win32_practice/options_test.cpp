@@ -47,6 +47,18 @@ TEST(PracticeClientOptions, EveryOptionTakesItsValue) {
   EXPECT_TRUE(ParseOptions({"--help"}).help);
 }
 
+TEST(PracticeClientOptions, TheClientAsARealOneMayBe) {
+  const ParsedOptions parsed =
+      ParseOptions({"--deferred-send", "300", "--records", "high", "--fault", "enter-never-sends"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.settings.deferredSend, 300ms);
+  EXPECT_TRUE(parsed.settings.highRecords);
+  EXPECT_TRUE(parsed.settings.faults.enterNeverSends);
+  const ParsedOptions plain = ParseOptions({"--records", "low"});
+  EXPECT_FALSE(plain.settings.highRecords);
+  EXPECT_FALSE(plain.settings.deferredSend);
+}
+
 TEST(PracticeClientOptions, BadOptionsAreNamed) {
   struct Case {
     std::vector<std::string> arguments;
@@ -60,6 +72,8 @@ TEST(PracticeClientOptions, BadOptionsAreNamed) {
       {{"--delay", "1.5"}, "--delay takes whole milliseconds, e.g. 200"},
       {{"--delay", "99999999999"}, "--delay takes whole milliseconds, e.g. 200"},
       {{"--fault", "error-box-always,slow"}, "unknown fault \"slow\""},
+      {{"--deferred-send", "soon"}, "--deferred-send takes whole milliseconds, e.g. 300"},
+      {{"--records", "above"}, "--records takes low or high"},
       {{"--frobnicate", "1"}, "unknown option \"--frobnicate\""},
       {{"stray"}, "unknown argument \"stray\""},
   };

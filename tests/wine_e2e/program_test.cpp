@@ -61,6 +61,23 @@ TEST_F(WineSession, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
   CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
+TEST_F(WineSession, XWorksAClientWithHighRecordsThatTakesItsLinesLateAndKeepsTheUsersDraft) {
+  // A large-address-aware client (records at 0x80000000 and above, item data negative) whose
+  // Enter posts it a message and takes the box's line only when that is handled.
+  ClientRun& client = StartProgramBesideClient({"--records", "high", "--deferred-send", "250"});
+  UserSays(".x bob");
+  // The user starts a new line while the program works; it must never be said, and it is there
+  // again once the program is done.
+  const HWND room = FindWindowExA(FindWindowExA(ClientFrame(client), nullptr, "MDIClient", nullptr),
+                                  nullptr, "AOL Child", "Lobby");
+  const HWND conversation = FindWindowExA(room, nullptr, "RICHCNTL", nullptr);
+  SendMessageA(FindWindowExA(room, conversation, "RICHCNTL", nullptr), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>("half a thought"));
+  Expect(client, Entries{Said(".x bob")} + XedMember("Bobby") + XedMember("jimbob"));
+  CloseClient(client, {"* program still running at the end: stopped", "* input: half a thought",
+                       "* ignored: Bobby, jimbob"});
+}
+
 TEST_F(WineSession, ImsOffSendsTheImOffMessageAndSaysSo) {
   ClientRun& client = StartProgramBesideClient();
   UserSays(".imsoff");
