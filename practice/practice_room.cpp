@@ -63,7 +63,7 @@ ReplayedClient SetUpClient(sim::SimDesktop& desktop, sim::VirtualClock& clock,
   if (settings.client)
     return ReplaySnapshot(desktop, clock, *settings.client);
   ReplayedClient standIn;
-  standIn.client = std::make_unique<SimClient>(desktop, clock, settings.conversation);
+  standIn.client = std::make_unique<SimClient>(desktop, clock);
   ClientModel& model = standIn.client->model();
   model.SignOn(settings.user);
   standIn.room = model.OpenRoom("Lobby");
@@ -93,7 +93,10 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   sim::VirtualClock clock(settings.clockSeconds);
   sim::SimDesktop desktop(clock);
   sim::SimEventLoop events(clock);
-  auto [client, room] = SetUpClient(desktop, clock, settings);
+  // Named, not a structured binding: clang 14 lets no lambda capture a structured binding.
+  ReplayedClient replayed = SetUpClient(desktop, clock, settings);
+  std::unique_ptr<SimClient>& client = replayed.client;
+  const RoomId room = replayed.room;
   client->SetPostDelay(settings.delay);
   ClientModel& model = client->model();
   // The user's lines go through the input box.

@@ -190,7 +190,8 @@ Script ParseScript(std::string_view source) {
     const std::string_view secondsText = rest.substr(0, afterSeconds);
     const std::optional<std::chrono::nanoseconds> at = ParseSeconds(secondsText);
     if (!at)
-      return fail("\"" + std::string(secondsText) + "\" is not a number of seconds");
+      // Appended, not a literal + a temporary: GCC 12 warns falsely (-Wrestrict) on that.
+      return fail(std::string("\"").append(secondsText).append("\" is not a number of seconds"));
     if (*at < previous)
       return fail("the time goes back (actions must be in time order)");
     previous = *at;

@@ -197,10 +197,16 @@ std::string WriteSnapshot(const Snapshot& snapshot) {
     } else {
       out += "-";
     }
-    out += " " + QuoteString(entry.name) + "\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
+    out += " ";
+    out += QuoteString(entry.name);
+    out += "\n";
   }
-  for (const std::string& note : snapshot.notes)
-    out += "note " + QuoteString(note) + "\n";
+  for (const std::string& note : snapshot.notes) {
+    out += "note ";
+    out += QuoteString(note);
+    out += "\n";
+  }
   return out;
 }
 

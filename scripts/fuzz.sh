@@ -10,7 +10,7 @@ build=build/fuzz
 targets=(commands fade records scanner welcome)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSTORMCREST_FUZZ=ON -DSTORMCREST_TESTS=OFF >/dev/null
+  -DSTORMCREST_FUZZ=ON -DSTORMCREST_TESTS=OFF -DSTORMCREST_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzzers -j2 >/dev/null
 
 status=0
