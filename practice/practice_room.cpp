@@ -63,7 +63,7 @@ ReplayedClient SetUpClient(sim::SimDesktop& desktop, sim::VirtualClock& clock,
   if (settings.client)
     return ReplaySnapshot(desktop, clock, *settings.client);
   ReplayedClient standIn;
-  standIn.client = std::make_unique<SimClient>(desktop, clock);
+  standIn.client = std::make_unique<SimClient>(desktop, clock, settings.conversation);
   ClientModel& model = standIn.client->model();
   model.SignOn(settings.user);
   standIn.room = model.OpenRoom("Lobby");
