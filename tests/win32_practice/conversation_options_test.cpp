@@ -1,0 +1,25 @@
+// practice-client.exe takes the conversation switches as stormcrest-practice does.
+#include <gtest/gtest.h>
+
+#include "practice/win32/practice_client.h"
+
+namespace stormcrest::practice::win32 {
+namespace {
+
+TEST(PracticeClientOptions, TakeTheConversationSwitches) {
+  const ParsedOptions parsed =
+      ParseOptions({"--line-end", "cr", "--keep-lines", "3", "--keep-chars", "800", "--bare-breaks",
+                    "keep", "--torn-readings", "on", "--user", "Ann"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.settings.conversation.lineEnd, ConversationLineEnd::kCr);
+  EXPECT_EQ(parsed.settings.conversation.maxConversationLines, 3u);
+  EXPECT_EQ(parsed.settings.conversation.maxConversationChars, 800u);
+  EXPECT_TRUE(parsed.settings.conversation.keepBareBreaks);
+  EXPECT_TRUE(parsed.settings.conversation.changesWhileRead);
+  EXPECT_EQ(parsed.settings.user, "Ann");
+  EXPECT_EQ(ParseOptions({"--line-end", "crlf\n"}).error, "--line-end takes crlf, lf or cr");
+  EXPECT_NE(Usage().find("--torn-readings"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace stormcrest::practice::win32
