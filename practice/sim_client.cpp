@@ -111,8 +111,11 @@ SimClient::SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, ClientO
   host_->Attach(model_.get());
 }
 
-SimClient::SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, const ModelMaker& make)
+SimClient::SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, const ModelMaker& make,
+                     const ClientOptions& options)
     : desktop_(desktop), process_(desktop.CreateProcess("waol.exe")) {
+  if (options.highRecords)
+    desktop.PlaceBlocksFrom(process_, kHighRecordsFrom);
   host_ = std::make_unique<Host>(desktop, clock, process_);
   model_ = make(*host_);
   host_->Attach(model_.get());

@@ -13,9 +13,11 @@ namespace stormcrest::practice {
 class SimClient {
  public:
   SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, ClientOptions options = {});
-  // A client whose model `make` builds on this client's host (one rebuilt from a snapshot).
+  // A client whose model `make` builds on this client's host (one rebuilt from a snapshot);
+  // the options place its records as for the stand-in's own model.
   using ModelMaker = std::function<std::unique_ptr<ClientModel>(ClientHost& host)>;
-  SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, const ModelMaker& make);
+  SimClient(sim::SimDesktop& desktop, sim::VirtualClock& clock, const ModelMaker& make,
+            const ClientOptions& options = {});
   // The client's process ends with it, if it has not ended before.
   ~SimClient();
   SimClient(const SimClient&) = delete;

@@ -41,16 +41,49 @@ class Roles {
   const Snapshot& snapshot_;
 };
 
-std::vector<std::string> SplitCrLf(std::string_view text) {
+std::vector<std::string> Split(std::string_view text, std::string_view lineEnd) {
   std::vector<std::string> lines;
   while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
+    const std::size_t end = text.find(lineEnd);
     lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos)
       break;
-    text.remove_prefix(end + 2);
+    text.remove_prefix(end + lineEnd.size());
   }
   return lines;
+}
+
+// The line end the captured conversation uses most (CR LF when it shows none): the rebuilt box
+// ends its new lines the same way.
+ConversationLineEnd CapturedLineEnd(std::string_view text) {
+  std::size_t crLf = 0, lf = 0, cr = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++crLf;
+      ++i;
+    } else if (text[i] == '\n') {
+      ++lf;
+    } else if (text[i] == '\r') {
+      ++cr;
+    }
+  }
+  if (lf > crLf && lf >= cr)
+    return ConversationLineEnd::kLf;
+  if (cr > crLf && cr > lf)
+    return ConversationLineEnd::kCr;
+  return ConversationLineEnd::kCrLf;
+}
+
+std::string_view LineEndText(ConversationLineEnd lineEnd) {
+  switch (lineEnd) {
+    case ConversationLineEnd::kLf:
+      return "\n";
+    case ConversationLineEnd::kCr:
+      return "\r";
+    case ConversationLineEnd::kCrLf:
+      break;
+  }
+  return "\r\n";
 }
 
 // "welcome, NAME!" in any case, blanks after the comma skipped; nullopt for another caption.
@@ -68,6 +101,17 @@ std::optional<std::string> WelcomeName(std::string_view caption) {
 ReplayedClient ReplaySnapshot(sim::SimDesktop& desktop, sim::VirtualClock& clock,
                               const Snapshot& snapshot) {
   ReplayedClient replayed;
+  // What the snapshot shows of the client's ways: its line end, records past 2 GiB.
+  ClientOptions options;
+  for (const CapturedWindow& window : snapshot.windows) {
+    if (window.text && SameClass(window.className, "RICHCNTL")) {
+      options.lineEnd = CapturedLineEnd(*window.text);
+      break;
+    }
+  }
+  options.highRecords = std::ranges::any_of(snapshot.entries, [](const probe::CapturedEntry& e) {
+    return RemoteAddress{e.itemData} >= kHighRecordsFrom;
+  });
   const auto make = [&](ClientHost& host) {
     std::map<int, WindowHandle> handles;
     // Top-level windows first, the last one first: each new one goes on top, so the first ends
@@ -105,7 +149,7 @@ ReplayedClient ReplaySnapshot(sim::SimDesktop& desktop, sim::VirtualClock& clock
     windows.frame = handle(frameWindow);
     windows.mdiClient = handle(mdiClient);
     windows.keywordBox = handle(keywordBox);
-    auto model = std::make_unique<ClientModel>(host, windows);
+    auto model = std::make_unique<ClientModel>(host, windows, options);
 
     std::vector<const CapturedWindow*> documents;
     if (mdiClient != nullptr) {
@@ -143,7 +187,8 @@ ReplayedClient ReplaySnapshot(sim::SimDesktop& desktop, sim::VirtualClock& clock
       const CapturedWindow* list = roles.FirstChild(room->id, "_AOL_Listbox");
       replayed.room = model->AdoptRoom(
           room->caption, handle(room), handle(conversation), handle(input), handle(list),
-          conversation->text ? SplitCrLf(*conversation->text) : std::vector<std::string>{});
+          conversation->text ? Split(*conversation->text, LineEndText(options.lineEnd))
+                             : std::vector<std::string>{});
       if (list != nullptr && list->id == snapshot.memberList) {
         for (const probe::CapturedEntry& entry : snapshot.entries) {
           ClientModel::CapturedRecords records;
@@ -160,7 +205,8 @@ ReplayedClient ReplaySnapshot(sim::SimDesktop& desktop, sim::VirtualClock& clock
     }
     return model;
   };
-  replayed.client = std::make_unique<SimClient>(desktop, clock, SimClient::ModelMaker(make));
+  replayed.client =
+      std::make_unique<SimClient>(desktop, clock, SimClient::ModelMaker(make), options);
   return replayed;
 }
 

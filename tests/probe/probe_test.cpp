@@ -45,10 +45,12 @@ bool Contains(std::string_view text, std::string_view part) {
 struct StandIn {
   sim::VirtualClock clock;
   sim::SimDesktop desktop{clock};
-  practice::SimClient client{desktop, clock};
+  practice::SimClient client;
   practice::RoomId room = 0;
 
-  explicit StandIn(const std::vector<std::string>& members) {
+  explicit StandIn(const std::vector<std::string>& members,
+                   const practice::ClientOptions& options = {})
+      : client(desktop, clock, options) {
     practice::ClientModel& model = client.model();
     model.SignOn("Bob22");
     room = model.OpenRoom("Lobby");
@@ -78,14 +80,24 @@ constexpr std::string_view kScenario = R"(1 ok
 )";
 
 TEST(ProbeReplay, ASnapshotPlaysTheSameTranscriptAsTheStandInItCameFrom) {
-  const std::vector<std::vector<std::string>> rooms = {
-      {"Bobby", "jimbob", "Rob"},
+  struct Case {
+    std::vector<std::string> members;
+    practice::ClientOptions options;
+  };
+  practice::ClientOptions otherWays;
+  otherWays.lineEnd = practice::ConversationLineEnd::kLf;
+  otherWays.highRecords = true;
+  const std::vector<Case> cases = {
+      {{"Bobby", "jimbob", "Rob"}, {}},
       // Blanks, a letter of the code page beyond ASCII, a name filling all 16 bytes, a name
       // standing twice.
-      {"Bobby", "Jo Ann", "Zoë", "SixteenCharsLong", "jimbob", "Rob", "Bobby"},
+      {{"Bobby", "Jo Ann", "Zoë", "SixteenCharsLong", "jimbob", "Rob", "Bobby"}, {}},
+      // A client that ends its lines with LF alone and keeps its records past 2 GiB: the
+      // snapshot shows both, and the replay does the same.
+      {{"Bobby", "jimbob", "Rob"}, otherWays},
   };
-  for (const auto& members : rooms) {
-    StandIn standIn(members);
+  for (const auto& [members, options] : cases) {
+    StandIn standIn(members, options);
     standIn.client.model().Say(standIn.room, "Rob", "earlier line\twith a tab");
     standIn.client.model().UserSays(standIn.room, "hello all");
     const ProbeResult probed = standIn.Probe();
@@ -94,6 +106,7 @@ TEST(ProbeReplay, ASnapshotPlaysTheSameTranscriptAsTheStandInItCameFrom) {
 
     RoomSettings original;
     original.members = members;
+    original.conversation = options;
     RoomSettings replayed;
     replayed.client = Reparsed(probed.snapshot);
     const std::string expected = Transcript(kScenario, original);
@@ -105,7 +118,11 @@ TEST(ProbeReplay, ASnapshotPlaysTheSameTranscriptAsTheStandInItCameFrom) {
 }
 
 TEST(ProbeReplay, ReplayingASnapshotAndProbingItAgainGivesItBack) {
-  StandIn standIn({"Bobby", "Zoë", "SixteenCharsLong"});
+  // A client of other ways (LF line ends, records past 2 GiB), so that the replay must keep them.
+  practice::ClientOptions otherWays;
+  otherWays.lineEnd = practice::ConversationLineEnd::kLf;
+  otherWays.highRecords = true;
+  StandIn standIn({"Bobby", "Zoë", "SixteenCharsLong"}, otherWays);
   standIn.client.model().Say(standIn.room, "Zoë", "first\r\nline");
   standIn.client.model().Say(standIn.room, "Bobby", "second");
   standIn.client.model().OpenMemberWindow(standIn.room, "Bobby");
@@ -122,6 +139,11 @@ TEST(ProbeReplay, ReplayingASnapshotAndProbingItAgainGivesItBack) {
   EXPECT_EQ(SnapshotFile(second), SnapshotFile(first));
   EXPECT_TRUE(Contains(first.report, "member window: open")) << first.report;
   EXPECT_TRUE(Contains(SnapshotFile(first), "\"half typed\""));
+
+  // What is said from now on ends its lines as the captured client did.
+  replayed.client->model().Say(replayed.room, "Bobby", "third");
+  EXPECT_EQ(replayed.client->model().ConversationText(replayed.room),
+            "Zoë:\tfirstline\nBobby:\tsecond\nBobby:\tthird");
 }
 
 TEST(ProbeMask, AMaskedSnapshotHoldsNoneOfTheNamesOrTexts) {
