@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 build=build/fuzz
-targets=(commands fade records scanner welcome)
+targets=(commands fade records scanner welcome snapshot)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTORMCREST_FUZZ=ON -DSTORMCREST_TESTS=OFF -DSTORMCREST_WERROR=ON >/dev/null
