@@ -1,6 +1,6 @@
 # Cross-compiling for Windows (i686) with Debian's mingw-w64. The win32 thread model: the posix one
 # links winpthreads, which imports GetTickCount64 (Vista and later) and so keeps the program from
-# starting on XP. The program uses no threads; -static (set in the top-level list) links the
+# starting on XP (the top-level list sets the XP target). The program uses no threads; -static (set in the top-level list) links the
 # runtime in.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
@@ -9,11 +9,6 @@ set(stormcrest_mingw_prefix i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${stormcrest_mingw_prefix}-gcc-win32)
 set(CMAKE_CXX_COMPILER ${stormcrest_mingw_prefix}-g++-win32)
 set(CMAKE_RC_COMPILER ${stormcrest_mingw_prefix}-windres)
-
-# The oldest Windows this build runs on: XP (NT 5.1). The headers then hide what came later, and
-# the PE header lets XP's loader start the program. scripts/check-imports.sh is the real guard.
-set(stormcrest_windows_version 0x0501)
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-target-windows.cmake)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${stormcrest_mingw_prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

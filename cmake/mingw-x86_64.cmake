@@ -10,12 +10,6 @@ set(CMAKE_C_COMPILER ${stormcrest_mingw_prefix}-gcc-win32)
 set(CMAKE_CXX_COMPILER ${stormcrest_mingw_prefix}-g++-win32)
 set(CMAKE_RC_COMPILER ${stormcrest_mingw_prefix}-windres)
 
-# The oldest Windows this build runs on: XP x64 and Server 2003 (NT 5.2). The headers then hide
-# what came later, and the PE header lets their loader start the program. scripts/check-imports.sh
-# is the real guard.
-set(stormcrest_windows_version 0x0502)
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-target-windows.cmake)
-
 set(CMAKE_FIND_ROOT_PATH /usr/${stormcrest_mingw_prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

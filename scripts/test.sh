@@ -20,7 +20,9 @@ bash scripts/fuzz.sh
 
 # The Windows program: x86_64 built and tested under wine64 (its Wine prefix is made in the build
 # tree on first use), i686 built and linked only, since 32-bit programs cannot run here.
-cmake --preset win64
+# A tree configured before the switch to the win32 thread model keeps its first compiler, which
+# the configure refuses: start it afresh.
+cmake --preset win64 || cmake --preset win64 --fresh
 cmake --build --preset win64
 # Both builds must start on Windows XP / Server 2003: every import and the PE header checked
 # against that system's export lists (../shared/xp-exports); the check is shown to catch faults.
@@ -33,7 +35,7 @@ ctest --preset win64
 # The client probe beside practice-client.exe under wine64; its snapshot, replayed in the
 # practice room, plays a scenario as the stand-in itself does.
 bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice
-cmake --preset win32
+cmake --preset win32 || cmake --preset win32 --fresh
 cmake --build --preset win32
 bash scripts/check-imports.sh i686 build/win32/app/main/stormcrest.exe \
   build/win32/probe/main/stormcrest-probe.exe
