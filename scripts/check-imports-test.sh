@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:?usage: check-imports-test.sh i686|x86_64 PROGRAM.exe}
 program=${2:?usage: check-imports-test.sh i686|x86_64 PROGRAM.exe}
-lists=${STORMCREST_XP_EXPORTS:-$(pwd)/../shared/xp-exports}
+lists=${STORMCREST_XP_EXPORTS:-$(pwd)/scripts/xp-exports}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

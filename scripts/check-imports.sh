@@ -4,7 +4,7 @@
 # system.
 #   check-imports.sh ARCH PROGRAM.exe...     ARCH: i686 or x86_64
 # The export lists are one name a line, DLL.txt for x86 and DLL.x86_64.txt where 64-bit differs;
-# they are looked for in $STORMCREST_XP_EXPORTS, else in ../shared/xp-exports beside the checkout.
+# they are looked for in $STORMCREST_XP_EXPORTS, else in scripts/xp-exports.
 # A DLL without a list fails the check: nothing is assumed to exist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ case $arch in
   x86_64) objdump=x86_64-w64-mingw32-objdump; xp_version=5.2 ;;
   *) echo "check-imports: unknown architecture '$arch' (i686 or x86_64)" >&2; exit 2 ;;
 esac
-lists=${STORMCREST_XP_EXPORTS:-$(pwd)/../shared/xp-exports}
+lists=${STORMCREST_XP_EXPORTS:-$(pwd)/scripts/xp-exports}
 [[ -d $lists ]] || { echo "check-imports: no export lists at $lists" >&2; exit 2; }
 
 # The list of one DLL for this architecture, or nothing when there is none.

@@ -25,7 +25,7 @@ bash scripts/fuzz.sh
 cmake --preset win64 || cmake --preset win64 --fresh
 cmake --build --preset win64
 # Both builds must start on Windows XP / Server 2003: every import and the PE header checked
-# against that system's export lists (../shared/xp-exports); the check is shown to catch faults.
+# against that system's export lists (scripts/xp-exports); the check is shown to catch faults.
 bash scripts/check-imports.sh x86_64 build/win64/app/main/stormcrest.exe \
   build/win64/probe/main/stormcrest-probe.exe
 bash scripts/check-imports-test.sh x86_64 build/win64/app/main/stormcrest.exe
