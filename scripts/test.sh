@@ -19,12 +19,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 ct
 bash scripts/fuzz.sh
 
 # The Windows program: x86_64 built and tested under wine64 (its Wine prefix is made in the build
-# tree on first use), i686 built and linked only, since 32-bit programs cannot run here.
+# tree on first use); i686 is built and linked with the release below, since 32-bit programs
+# cannot run here.
 # A tree configured before the switch to the win32 thread model keeps its first compiler, which
 # the configure refuses: start it afresh.
 cmake --preset win64 || cmake --preset win64 --fresh
 cmake --build --preset win64
-# Both builds must start on Windows XP / Server 2003: every import and the PE header checked
+# The exes must start on Windows XP / Server 2003: every import and the PE header checked
 # against that system's export lists (scripts/xp-exports); the check is shown to catch faults.
 bash scripts/check-imports.sh x86_64 build/win64/app/main/stormcrest.exe \
   build/win64/probe/main/stormcrest-probe.exe
@@ -35,12 +36,9 @@ ctest --preset win64
 # The client probe beside practice-client.exe under wine64; its snapshot, replayed in the
 # practice room, plays a scenario as the stand-in itself does.
 bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice
-cmake --preset win32 || cmake --preset win32 --fresh
-cmake --build --preset win32
-bash scripts/check-imports.sh i686 build/win32/app/main/stormcrest.exe \
-  build/win32/probe/main/stormcrest-probe.exe
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets
-# them (listing, sums, the exe's header and imports, the notices).
+# them (listing, sums, the exe's header and imports, the notices). This is also the i686 build:
+# its exes are checked against Windows XP there, as shipped.
 bash scripts/package.sh
 python3 scripts/check-package.py
