@@ -8,15 +8,6 @@
 namespace stormcrest::probe {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string Hex32(std::uint32_t value) {
-  std::string out = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4)
-    out += kHexDigits[(value >> shift) & 0xF];
-  return out;
-}
-
 std::string Join(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (const std::string& item : items) {
@@ -141,14 +132,7 @@ class Reporter {
       std::string row = "  " + std::to_string(entry.index) + ": D=" + Hex32(entry.itemData);
       row += " P=" + (entry.nameRecord ? Hex32(*entry.nameRecord) : "unreadable");
       row += " P+6=";
-      if (entry.nameBytes) {
-        for (const std::uint8_t byte : *entry.nameBytes) {
-          row += kHexDigits[byte >> 4];
-          row += kHexDigits[byte & 0xF];
-        }
-      } else {
-        row += "unreadable";
-      }
+      row += entry.nameBytes ? HexBytes(*entry.nameBytes) : "unreadable";
       row += " name " + QuoteString(entry.name);
       Line(row);
     }

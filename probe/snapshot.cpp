@@ -8,13 +8,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-std::string Hex32(std::uint32_t value) {
-  std::string out = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4)
-    out += kHexDigits[(value >> shift) & 0xF];
-  return out;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -171,6 +164,22 @@ std::string QuoteString(std::string_view text) {
   return out + "\"";
 }
 
+std::string Hex32(std::uint32_t value) {
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4)
+    out += kHexDigits[(value >> shift) & 0xF];
+  return out;
+}
+
+std::string HexBytes(const std::array<std::uint8_t, kNameFieldBytes>& bytes) {
+  std::string out;
+  for (const std::uint8_t byte : bytes) {
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
+  }
+  return out;
+}
+
 std::string WriteSnapshot(const Snapshot& snapshot) {
   std::string out = std::string(kSnapshotMagic) + " " + std::to_string(kSnapshotVersion) + "\n";
   for (const CapturedWindow& window : snapshot.windows) {
@@ -189,14 +198,7 @@ std::string WriteSnapshot(const Snapshot& snapshot) {
     out += "entry " + std::to_string(entry.index) + " " + Hex32(entry.itemData) + " ";
     out += entry.nameRecord ? Hex32(*entry.nameRecord) : "-";
     out += " ";
-    if (entry.nameBytes) {
-      for (const std::uint8_t byte : *entry.nameBytes) {
-        out += kHexDigits[byte >> 4];
-        out += kHexDigits[byte & 0xF];
-      }
-    } else {
-      out += "-";
-    }
+    out += entry.nameBytes ? HexBytes(*entry.nameBytes) : "-";
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
     out += " ";
     out += QuoteString(entry.name);

@@ -76,5 +76,9 @@ ParsedSnapshot ParseSnapshot(std::string_view source);
 
 // STRING as the format writes it.
 std::string QuoteString(std::string_view text);
+// An address as the format and the report write it: "0x" and eight lower-case hex digits.
+std::string Hex32(std::uint32_t value);
+// Bytes as two lower-case hex digits each, nothing between.
+std::string HexBytes(const std::array<std::uint8_t, kNameFieldBytes>& bytes);
 
 }  // namespace stormcrest::probe

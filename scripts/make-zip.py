@@ -26,8 +26,8 @@ def main():
     stamp = time.gmtime(max(int(epoch), ZIP_EPOCH))[:6]
     temporary = output.with_suffix(".zip.part")
     with zipfile.ZipFile(temporary, "w") as archive:
-        for spec in files:
-            path, _, name = spec.partition("=")
+        for argument in files:
+            path, _, name = argument.partition("=")
             entry = zipfile.ZipInfo(f"{folder}/{name or pathlib.Path(path).name}", stamp)
             entry.create_system = 0  # MS-DOS: attributes as Windows reads them
             entry.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE, nothing else
