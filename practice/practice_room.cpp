@@ -119,7 +119,7 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   };
 
   sim::SimToolkit toolkit(desktop, events, desktop.CreateProcess("stormcrest.exe"));
-  toolkit.onEvent = [&](const std::string& what) { printer.Event(since(clock.Now()), what); };
+  toolkit.Happened = [&](const std::string& what) { printer.Event(since(clock.Now()), what); };
   auto program = std::make_unique<app::Program>(desktop, events, toolkit);
 
   const auto failed = [&](const std::string& what) { printer.Event(since(clock.Now()), what); };
@@ -209,7 +209,7 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   printer.Event(finalTime, InputStateLine(model.InputText(room)));
   printer.Event(finalTime, IgnoredStateLine(model.IgnoredMembers(room)));
   printer.Finish();
-  toolkit.onEvent = nullptr;
+  toolkit.Happened = nullptr;
   model.onEvent = nullptr;
   program.reset();
 }

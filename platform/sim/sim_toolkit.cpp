@@ -17,7 +17,7 @@ constexpr std::string_view kPopupMenuClass = "#32768";
 
 // What the forms need of the toolkit. The toolkit may go before a form its handlers still hold;
 // `alive` then turns false and the form leaves the desktop alone.
-struct Hub {
+struct FormEnvironment {
   SimDesktop& desktop;
   SimEventLoop& events;
   ProcessId process;
@@ -40,8 +40,8 @@ struct ControlState {
 
 class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
  public:
-  SimForm(std::shared_ptr<Hub> hub, FormDesign design)
-      : hub_(std::move(hub)),
+  SimForm(std::shared_ptr<FormEnvironment> environment, FormDesign design)
+      : environment_(std::move(environment)),
         design_(std::move(design)),
         caption_(ThroughCodePage(design_.caption)) {
     for (const ControlDesign& control : design_.controls) {
@@ -58,17 +58,17 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   // Creates the form's window and starts the timers enabled by design; or leaves the form closed
   // when the program has ended.
   void Open() {
-    if (!hub_->alive || hub_->events.Ending()) {
+    if (!environment_->alive || environment_->events.Ending()) {
       closed_ = true;
       return;
     }
-    handle_ = hub_->desktop.CreateWindow(
-        hub_->process, 0, kFormWindowClass, caption_,
+    handle_ = environment_->desktop.CreateWindow(
+        environment_->process, 0, kFormWindowClass, caption_,
         [weak = weak_from_this()](WindowHandle, const SimMessage& message) {
           const std::shared_ptr<SimForm> form = weak.lock();
           return form ? form->WindowProc(message) : std::nullopt;
         });
-    hub_->desktop.SetWindowVisible(handle_, false);
+    environment_->desktop.SetWindowVisible(handle_, false);
     for (const ControlDesign& control : design_.controls) {
       if (control.kind == ControlKind::kTimer && control.timerEnabled) {
         SetTimerEnabled(control.name, true);
@@ -84,9 +84,9 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     if (closed_ || visible_)
       return;
     visible_ = true;
-    if (hub_->alive) {
-      hub_->desktop.SetWindowVisible(handle_, true);
-      hub_->desktop.BringToTop(handle_);
+    if (environment_->alive) {
+      environment_->desktop.SetWindowVisible(handle_, true);
+      environment_->desktop.BringToTop(handle_);
     }
     Report("shown");
   }
@@ -95,8 +95,8 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     if (closed_ || !visible_)
       return;
     visible_ = false;
-    if (hub_->alive)
-      hub_->desktop.SetWindowVisible(handle_, false);
+    if (environment_->alive)
+      environment_->desktop.SetWindowVisible(handle_, false);
     Report("hidden");
   }
 
@@ -119,8 +119,8 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     if (closed_ || !visible_ || !minimized_)
       return false;
     minimized_ = false;
-    if (hub_->alive)
-      hub_->desktop.BringToTop(handle_);
+    if (environment_->alive)
+      environment_->desktop.BringToTop(handle_);
     Report("restored");
     return true;
   }
@@ -133,10 +133,10 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     const std::shared_ptr<SimForm> keepAlive = shared_from_this();
     closed_ = true;
     visible_ = false;
-    if (hub_->alive) {
-      hub_->desktop.DestroyWindow(handle_);
-      if (hub_->forgetClosed)
-        hub_->forgetClosed();
+    if (environment_->alive) {
+      environment_->desktop.DestroyWindow(handle_);
+      if (environment_->forgetClosed)
+        environment_->forgetClosed();
     }
     // A timer may be stopped from inside its own tick; the loop allows that. The handlers go
     // too, which also frees whatever they hold (often this form).
@@ -160,8 +160,8 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
       return;
     if (control.empty()) {
       caption_ = ThroughCodePage(text);
-      if (hub_->alive)
-        hub_->desktop.SetCaption(handle_, text);
+      if (environment_->alive)
+        environment_->desktop.SetCaption(handle_, text);
       return;
     }
     if (ControlState* state = Find(control, HasText)) {
@@ -205,7 +205,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
 
   void SetTimerEnabled(std::string_view control, bool enabled) override {
     ControlState* state = Find(control);
-    if (closed_ || !hub_->alive || state == nullptr || state->kind != ControlKind::kTimer)
+    if (closed_ || !environment_->alive || state == nullptr || state->kind != ControlKind::kTimer)
       return;
     // Enabling an enabled timer starts its interval afresh, as SetTimer does.
     if (!enabled && !state->timerEnabled)
@@ -215,12 +215,12 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     // An interval of 0 keeps an enabled timer silent, as the toolkit's timers do.
     if (enabled && state->intervalMs > 0) {
       state->timer =
-          hub_->events.StartTimer(std::chrono::milliseconds(state->intervalMs),
-                                  [weak = weak_from_this(), name = std::string(control)] {
-                                    if (const std::shared_ptr<SimForm> form = weak.lock()) {
-                                      form->Dispatch(name, FormEvent::kTimer);
-                                    }
-                                  });
+          environment_->events.StartTimer(std::chrono::milliseconds(state->intervalMs),
+                                          [weak = weak_from_this(), name = std::string(control)] {
+                                            if (const std::shared_ptr<SimForm> form = weak.lock()) {
+                                              form->Dispatch(name, FormEvent::kTimer);
+                                            }
+                                          });
     }
   }
 
@@ -274,8 +274,8 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   }
 
   void Report(std::string_view what) const {
-    if (hub_->alive && hub_->report)
-      hub_->report(design_.name + " " + std::string(what));
+    if (environment_->alive && environment_->report)
+      environment_->report(design_.name + " " + std::string(what));
   }
 
  private:
@@ -324,7 +324,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
     return const_cast<SimForm*>(this)->Find(control, fits);
   }
 
-  std::shared_ptr<Hub> hub_;
+  std::shared_ptr<FormEnvironment> environment_;
   FormDesign design_;
   std::string caption_;
   WindowHandle handle_ = 0;
@@ -353,7 +353,7 @@ struct OpenMenu {
 }  // namespace
 
 struct SimToolkit::State {
-  std::shared_ptr<Hub> hub;
+  std::shared_ptr<FormEnvironment> environment;
   std::vector<std::shared_ptr<SimForm>> forms;  // loaded and not closed, oldest first
   // Modal boxes and menus can nest (a handler running inside one's wait may open another); the
   // user answers the newest.
@@ -389,32 +389,33 @@ struct SimToolkit::State {
   // A modal box or an open menu takes all of the user's mouse input.
   bool UserBlocked() const { return TopBox() != nullptr || TopMenu() != nullptr; }
   void DestroyWindow(WindowHandle window) {
-    if (hub->alive)
-      hub->desktop.DestroyWindow(window);
+    if (environment->alive)
+      environment->desktop.DestroyWindow(window);
   }
 };
 
 SimToolkit::SimToolkit(SimDesktop& desktop, SimEventLoop& events, ProcessId programProcess)
     : state_(std::make_unique<State>()) {
-  state_->hub = std::make_shared<Hub>(Hub{desktop, events, programProcess, {}, {}, true});
-  state_->hub->report = [this](const std::string& sentence) {
-    if (onEvent)
-      onEvent(sentence);
+  state_->environment = std::make_shared<FormEnvironment>(
+      FormEnvironment{desktop, events, programProcess, {}, {}, true});
+  state_->environment->report = [this](const std::string& sentence) {
+    if (Happened)
+      Happened(sentence);
   };
-  state_->hub->forgetClosed = [state = state_.get()] { state->Prune(); };
+  state_->environment->forgetClosed = [state = state_.get()] { state->Prune(); };
 }
 
 SimToolkit::~SimToolkit() {
   const std::vector<std::shared_ptr<SimForm>> forms = state_->forms;
   for (const std::shared_ptr<SimForm>& form : forms)
     form->Unload();
-  state_->hub->alive = false;
-  state_->hub->report = nullptr;
-  state_->hub->forgetClosed = nullptr;
+  state_->environment->alive = false;
+  state_->environment->report = nullptr;
+  state_->environment->forgetClosed = nullptr;
 }
 
 std::shared_ptr<Form> SimToolkit::LoadForm(const FormDesign& design) {
-  auto form = std::make_shared<SimForm>(state_->hub, design);
+  auto form = std::make_shared<SimForm>(state_->environment, design);
   form->Open();
   if (!form->IsClosed())
     state_->forms.push_back(form);
@@ -423,15 +424,16 @@ std::shared_ptr<Form> SimToolkit::LoadForm(const FormDesign& design) {
 
 void SimToolkit::MessageBox(std::string_view text, std::string_view caption) {
   State& state = *state_;
-  SimEventLoop& events = state.hub->events;
+  SimEventLoop& events = state.environment->events;
   if (events.Ending())
     throw ProgramEnded{};
   auto box = std::make_shared<OpenBox>();
   box->text = std::string(text);
   box->caption = std::string(caption);
   // The box is a dialog window of the program, found by its caption as on Windows.
-  box->window = state.hub->desktop.CreateWindow(state.hub->process, 0, kDialogClass, caption);
-  state.hub->desktop.CreateWindow(state.hub->process, box->window, "Button", "OK");
+  box->window =
+      state.environment->desktop.CreateWindow(state.environment->process, 0, kDialogClass, caption);
+  state.environment->desktop.CreateWindow(state.environment->process, box->window, "Button", "OK");
   state.boxes.push_back(box);
   struct Closer {
     State& state;
@@ -441,14 +443,14 @@ void SimToolkit::MessageBox(std::string_view text, std::string_view caption) {
       state.DestroyWindow(box->window);
     }
   } closer{state, box};
-  if (onEvent)
-    onEvent("message box \"" + box->caption + "\": " + box->text);
+  if (Happened)
+    Happened("message box \"" + box->caption + "\": " + box->text);
   events.SpinUntil([&box] { return box->pressed; }, kNever);
 }
 
 void SimToolkit::PopupMenu(Form& owner, std::string_view menuName) {
   State& state = *state_;
-  SimEventLoop& events = state.hub->events;
+  SimEventLoop& events = state.environment->events;
   if (events.Ending())
     throw ProgramEnded{};
   auto* const ours = dynamic_cast<SimForm*>(&owner);
@@ -464,7 +466,8 @@ void SimToolkit::PopupMenu(Form& owner, std::string_view menuName) {
   // The owner is one of ours; keep it alive for the item's handler.
   menu->owner = ours->shared_from_this();
   menu->items = design->items;
-  menu->window = state.hub->desktop.CreateWindow(state.hub->process, 0, kPopupMenuClass, "");
+  menu->window =
+      state.environment->desktop.CreateWindow(state.environment->process, 0, kPopupMenuClass, "");
   state.menus.push_back(menu);
   {
     struct Closer {
@@ -479,8 +482,8 @@ void SimToolkit::PopupMenu(Form& owner, std::string_view menuName) {
     for (std::size_t i = 0; i < menu->items.size(); ++i) {
       sentence += (i == 0 ? " " : ", ") + menu->items[i].caption;
     }
-    if (onEvent)
-      onEvent(sentence);
+    if (Happened)
+      Happened(sentence);
     events.SpinUntil([&menu] { return menu->closed; }, kNever);
   }
   if (menu->chosen && !menu->owner->IsClosed()) {
@@ -497,9 +500,9 @@ void SimToolkit::EndProgram() {
     for (const std::shared_ptr<SimForm>& form : forms)
       form->Unload();
     state.forms.clear();
-    state.hub->events.RequestEnd();
-    if (onEvent)
-      onEvent("program ended");
+    state.environment->events.RequestEnd();
+    if (Happened)
+      Happened("program ended");
   }
   throw ProgramEnded{};
 }

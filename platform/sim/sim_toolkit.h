@@ -73,7 +73,7 @@ class SimToolkit : public Toolkit {
   //   "message box \"Stormcrest\": TEXT"    (as the box opens)
   //   "menu file: Idler, Link sender"       (the menu's name, then its item captions)
   //   "program ended"                       (EndProgram; its windows go without a line each)
-  std::function<void(const std::string&)> onEvent;
+  std::function<void(const std::string&)> Happened;
 
  private:
   struct State;

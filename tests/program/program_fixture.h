@@ -81,13 +81,13 @@ class ProgramRoom {
     for (const std::string& member : members)
       client.model().Join(room, member);
     startOfLog = client.model().Log().size();
-    toolkit.onEvent = [this](const std::string& event) {
+    toolkit.Happened = [this](const std::string& event) {
       toolkitEvents.push_back(Stamp(events.SteadyNow()) + " " + event);
     };
   }
 
   // The program's windows go with it; their last reports have nowhere to go.
-  ~ProgramRoom() { toolkit.onEvent = nullptr; }
+  ~ProgramRoom() { toolkit.Happened = nullptr; }
   ProgramRoom(const ProgramRoom&) = delete;
   ProgramRoom& operator=(const ProgramRoom&) = delete;
 

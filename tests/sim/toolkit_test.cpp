@@ -54,7 +54,7 @@ FormDesign MainDesign() {
 class ToolkitTest : public ::testing::Test {
  protected:
   ToolkitTest() {
-    toolkit.onEvent = [this](const std::string& sentence) { seen.push_back(sentence); };
+    toolkit.Happened = [this](const std::string& sentence) { seen.push_back(sentence); };
   }
 
   VirtualClock clock;
