@@ -124,29 +124,27 @@ class RandomRooms {
   void OpenRoom() {
     auto room = std::make_unique<Room>();
     Room* raw = room.get();
-    room->window = client_.Document("Lobby");
-    room->conversation = client_.Child(
-        room->window, testing::wc::kRichText, "",
-        [this, raw](WindowHandle, const sim::SimMessage& m) -> std::optional<LResult> {
-          if (m.message != wm::kGetTextLength && m.message != wm::kGetText)
-            return std::nullopt;
-          if (raw->silent)
-            return 0;
-          if (m.message == wm::kGetTextLength && std::exchange(raw->tearAtNextLength, false)) {
-            // Answered, then changed before the text is asked for.
-            const auto length = static_cast<LResult>(raw->text.size());
-            ++figures_.torn;
-            for (int n = Between(1, 2); n > 0; --n)
-              Add(*raw, Chance(25) ? Between(50, 400) : 0);
-            Show(*raw);
-            return length;
-          }
-          return std::nullopt;
-        });
-    client_.Child(room->window, testing::wc::kRichText);
-    client_.Child(room->window, testing::wc::kListbox);
-    client_.Child(room->window, testing::wc::kIcon);
-    client_.Child(room->window, testing::wc::kStatic);
+    testing::SimClient::RoomProcs procs;
+    procs.conversation = [this, raw](WindowHandle,
+                                     const sim::SimMessage& m) -> std::optional<LResult> {
+      if (m.message != wm::kGetTextLength && m.message != wm::kGetText)
+        return std::nullopt;
+      if (raw->silent)
+        return 0;
+      if (m.message == wm::kGetTextLength && std::exchange(raw->tearAtNextLength, false)) {
+        // Answered, then changed before the text is asked for.
+        const auto length = static_cast<LResult>(raw->text.size());
+        ++figures_.torn;
+        for (int n = Between(1, 2); n > 0; --n)
+          Add(*raw, Chance(25) ? Between(50, 400) : 0);
+        Show(*raw);
+        return length;
+      }
+      return std::nullopt;
+    };
+    const auto windows = client_.BuildRoom(std::move(procs));
+    room->window = windows.window;
+    room->conversation = windows.conversation;
     static constexpr std::string_view kSeparators[] = {"\r\n", "\n", "\r"};
     room->separator = kSeparators[Between(0, 2)];
     room->endsLastLine = Chance(30);

@@ -65,7 +65,7 @@ TEST(AddRoomToList, OpensTheClientForReadingOnlyAndAlwaysCloses) {
     ReadRoom(r.c.desktop, 0);
     const auto& opened = r.c.desktop.OpenProcessLog();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].processId, r.c.client);
+    EXPECT_EQ(opened[0].processId, r.c.process);
     EXPECT_EQ(opened[0].access, 0x0010u | 0x000F0000u);
     EXPECT_FALSE(opened[0].inheritHandle);
     EXPECT_EQ(r.c.desktop.OpenHandleCount(), 0);
@@ -84,7 +84,7 @@ TEST(AddRoomToList, NoRoomLeavesTheListAsItWas) {
 TEST(AddRoomToList, FailedReadsGiveEmptyNames) {
   RoomWithUser r({"Amy", "Gone", "Zed"});
   // A member who left: records freed, then the list still counting them.
-  r.c.desktop.FreeMemory(r.c.client, r.room->nameRecords[1]);
+  r.c.desktop.FreeMemory(r.c.process, r.room->nameRecords[1]);
   r.room->reportedCount = 4;  // entry 3 answers LB_ERR
   EXPECT_EQ(ReadRoom(r.c.desktop, 0), (std::vector<std::string>{"Amy", "", "Zed", ""}));
   // Not signed on: the user's name is empty too, so empty names are then left out.

@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string self = client::UserScreenName(client.desktop);
   const std::int16_t includeSelf = input.ConsumeBool() ? client::kIncludeSelf : std::int16_t{0};
 
-  client.AddRoom([&](WindowHandle, const sim::SimMessage& m) -> std::optional<LResult> {
+  fuzzing::BareClient::RoomProcs procs;
+  procs.list = [&](WindowHandle, const sim::SimMessage& m) -> std::optional<LResult> {
     if (m.message == lb::kGetCount)
       return count;
     if (m.message == lb::kGetItemData) {
@@ -144,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return index < itemData.size() ? itemData[index] : lb::kErr;
     }
     return std::nullopt;
-  });
+  };
+  client.BuildRoom(std::move(procs));
 
   std::vector<std::string> expected;
   const LResult visited = std::clamp<LResult>(count, 0, client::kMaxMemberListEntries);

@@ -39,7 +39,7 @@ std::string Box(const std::deque<std::string>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   fuzzing::BareClient client;
-  fuzzing::BareClient::Room room = client.AddRoom();
+  test_support::HandBuiltClient::RoomWindows room = client.BuildRoom();
 
   client::ChatScanner scanner(client.desktop, client.events);
   std::vector<Heard> heard;
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 15:  // the room goes (and the scanner waits for one to come back)
         if (input.ConsumeBool()) {
           client.desktop.DestroyWindow(room.window);
-          room = client.AddRoom();
+          room = client.BuildRoom();
           lines.clear();
           orderly = false;
         }

@@ -9,11 +9,15 @@
 
 #include "platform/messages.h"
 #include "platform/sim/sim_desktop.h"
+#include "tests/support/message_sequence.h"
 
 namespace stormcrest::sim {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::ExpectSequence;
+using test_support::kPosted;
+using test_support::kSent;
 using ::testing::ElementsAre;
 
 // A frame holding three children of two classes, the way the stand-in client nests its windows.
@@ -259,36 +263,20 @@ TEST_F(DesktopTest, EveryMessageIsLoggedAsItHappens) {
   desktop.PostMessage(third, wm::kLButtonDown, 0, 7);
   desktop.SendGetText(first);
 
-  struct Expected {
-    bool posted;
-    WindowHandle window;
-    std::string className;
-    std::uint32_t message;
-    WParam wParam;
-    LParam lParam;
-    std::string text;
-  };
-  const Expected expected[] = {
-      {false, grandchild, "RICHCNTL", wm::kSetText, 0, 0, "hi ²"},
-      {false, second, "_AOL_Icon", wm::kChar, kCharReturn, 0, ""},
-      {true, 0, "", wm::kClose, 0, 0, ""},
-      {true, third, "AOL Child", wm::kLButtonDown, 0, 7, ""},
-      {false, first, "AOL Child", wm::kGetTextLength, 0, 0, ""},
-      {false, first, "AOL Child", wm::kGetText, 16, 0, ""},  // "Welcome, Bob22!" + terminator
-  };
   const auto& log = desktop.MessageLog();
-  ASSERT_EQ(log.size(), std::size(expected));
+  ExpectSequence(log, {
+                          {kSent, "RICHCNTL", wm::kSetText, "hi ²", grandchild},
+                          {kSent, "_AOL_Icon", wm::kChar, kCharReturn, 0, second},
+                          {kPosted, "", wm::kClose, 0, 0, 0},
+                          {kPosted, "AOL Child", wm::kLButtonDown, 0, 7, third},
+                          {kSent, "AOL Child", wm::kGetTextLength, 0, 0, first},
+                          // "Welcome, Bob22!" and its terminator
+                          {kSent, "AOL Child", wm::kGetText, 16, 0, first},
+                      });
+  ASSERT_EQ(heard.size(), log.size());
   for (std::size_t i = 0; i < log.size(); ++i) {
-    const Expected& e = expected[i];
-    EXPECT_EQ(log[i].posted, e.posted) << i;
-    EXPECT_EQ(log[i].window, e.window) << i;
-    EXPECT_EQ(log[i].className, e.className) << i;
-    EXPECT_EQ(log[i].message, e.message) << i;
-    EXPECT_EQ(log[i].wParam, e.wParam) << i;
-    EXPECT_EQ(log[i].lParam, e.lParam) << i;
-    EXPECT_EQ(log[i].text, e.text) << i;
     EXPECT_EQ(log[i].when, Instant(1500ms)) << i;
-    EXPECT_EQ(heard[i], e.className) << i;
+    EXPECT_EQ(heard[i], log[i].className) << i;
   }
   desktop.ClearMessageLog();
   EXPECT_TRUE(desktop.MessageLog().empty());
