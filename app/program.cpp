@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "app/forms.h"
-#include "app/pause.h"
+#include "app/forms/designs.h"
+#include "app/forms/form_drag.h"
+#include "app/forms/pause.h"
 #include "app/texts.h"
 #include "client/chat.h"
 #include "client/chat_scanner.h"
@@ -73,14 +74,15 @@ struct Program::State {
 
   void WireHandlers() {
     main->On("", FormEvent::kLoad, [this] { Load(); });
-    main->On("Label3", FormEvent::kClick, [this] { Close(); });
-    main->On("Label2", FormEvent::kClick, [this] { main->Minimize(); });
-    main->On("Label1", FormEvent::kClick, [this] { toolkit.PopupMenu(*menuHolder, "file"); });
+    main->On(form3::kLabel3, FormEvent::kClick, [this] { Close(); });
+    main->On(form3::kLabel2, FormEvent::kClick, [this] { main->Minimize(); });
+    main->On(form3::kLabel1, FormEvent::kClick,
+             [this] { toolkit.PopupMenu(*menuHolder, form4::kFileMenu); });
     main->On("", FormEvent::kMouseDown, [this] { FormDrag(desktop, *main); });
     // Closed by the system: no unload lines, but nothing may stay behind hidden.
     main->On("", FormEvent::kSystemClose, [this] { toolkit.EndProgram(); });
-    menuHolder->On("Ider", FormEvent::kClick, [this] { OpenIdleWindow(); });
-    menuHolder->On("link", FormEvent::kClick, [this] { OpenLinkWindow(); });
+    menuHolder->On(form4::kIdlerItem, FormEvent::kClick, [this] { OpenIdleWindow(); });
+    menuHolder->On(form4::kLinkItem, FormEvent::kClick, [this] { OpenLinkWindow(); });
 
     commands = std::make_unique<commands::ChatCommands>(desktop, events, chat, main);
     chat1.ChatLine = [this](const std::string& screenName, const std::string& text) {

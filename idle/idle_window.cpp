@@ -3,8 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "app/forms.h"
-#include "app/pause.h"
+#include "app/forms/designs.h"
+#include "app/forms/form_drag.h"
+#include "app/forms/handler.h"
+#include "app/forms/pause.h"
 #include "client/chat.h"
 #include "client/windows.h"
 #include "idle/idle_texts.h"
@@ -12,10 +14,8 @@
 namespace stormcrest::idle {
 namespace {
 
-constexpr std::string_view kReasonBox = "Text1";
-constexpr std::string_view kMinuteCounter = "Text9";
-constexpr std::string_view kStopFlag = "Text10";
-constexpr std::string_view kSavedReason = "Text11";
+namespace form2 = app::form2;
+
 // Only exactly this text in the stop flag ends the announcing.
 constexpr std::string_view kStopWanted = "3";
 
@@ -31,33 +31,33 @@ class Announcer {
   // "Start". Runs until the stop flag is seen at the end of a cycle, or until the window
   // closes; a closed window's state is never read again.
   void Start(Form& window) {
-    window.SetText(kStopFlag, "0");
-    window.SetText(kMinuteCounter, "1");
+    window.SetText(form2::kText10, "0");
+    window.SetText(form2::kText9, "1");
     Say(kBannerLine);
     if (!PauseWhileOpen(window, 1))
       return;
     Say(NowIdleLine(Name()));
     if (!PauseWhileOpen(window, 1))
       return;
-    Say(ReasonLine(window.Text(kReasonBox), Name()));
-    window.SetText(kSavedReason, window.Text(kReasonBox));
+    Say(ReasonLine(window.Text(form2::kText1), Name()));
+    window.SetText(form2::kText11, window.Text(form2::kText1));
     if (!PauseWhileOpen(window, 1))
       return;
-    window.SetText(kReasonBox, "");
+    window.SetText(form2::kText1, "");
     if (!PauseWhileOpen(window, 59))
       return;
     for (;;) {
       Say(kBannerLine);
       if (!PauseWhileOpen(window, 1))
         return;
-      Say(MinutesLine(Name(), window.Text(kMinuteCounter)));
+      Say(MinutesLine(Name(), window.Text(form2::kText9)));
       if (!PauseWhileOpen(window, 1))
         return;
-      Say(ReasonLine(window.Text(kSavedReason), Name()));
-      window.SetText(kMinuteCounter, NextMinuteCount(window.Text(kMinuteCounter)));
+      Say(ReasonLine(window.Text(form2::kText11), Name()));
+      window.SetText(form2::kText9, NextMinuteCount(window.Text(form2::kText9)));
       if (!PauseWhileOpen(window, 60))
         return;
-      if (window.Text(kStopFlag) == kStopWanted)
+      if (window.Text(form2::kText10) == kStopWanted)
         return;
     }
   }
@@ -65,7 +65,7 @@ class Announcer {
   // "Stop", and the first part of "X". After the flag it reads nothing of the window, so it
   // may finish its lines even when the window closed meanwhile.
   void Stop(Form& window) {
-    window.SetText(kStopFlag, kStopWanted);
+    window.SetText(form2::kText10, kStopWanted);
     Say(kBannerLine);
     app::Pause(events_, 1);
     Say(kBannerOffLine);
@@ -101,33 +101,22 @@ class Announcer {
   std::function<void()> showMainWindow_;
 };
 
-// Wraps a handler so that it holds the window for as long as it runs (it may close meanwhile)
-// without the window holding itself.
-std::function<void()> Handler(const std::shared_ptr<Form>& window,
-                              const std::shared_ptr<Announcer>& announcer,
-                              void (*work)(Announcer&, Form&)) {
-  return [weakWindow = std::weak_ptr<Form>(window), announcer, work] {
-    const std::shared_ptr<Form> held = weakWindow.lock();
-    if (held && !held->IsClosed())
-      work(*announcer, *held);
-  };
-}
-
 }  // namespace
 
 std::shared_ptr<Form> LoadIdleWindow(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
                                      Toolkit& toolkit, std::function<void()> showMainWindow) {
+  using app::Handler;
   std::shared_ptr<Form> window = toolkit.LoadForm(app::Form2Design());
   auto announcer = std::make_shared<Announcer>(desktop, events, chat, std::move(showMainWindow));
-  window->On("Command1", FormEvent::kClick,
+  window->On(form2::kCommand1, FormEvent::kClick,
              Handler(window, announcer, [](Announcer& a, Form& w) { a.Start(w); }));
-  window->On("Command2", FormEvent::kClick,
+  window->On(form2::kCommand2, FormEvent::kClick,
              Handler(window, announcer, [](Announcer& a, Form& w) { a.Stop(w); }));
-  window->On("Label3", FormEvent::kClick,
+  window->On(form2::kLabel3, FormEvent::kClick,
              Handler(window, announcer, [](Announcer& a, Form& w) { a.Close(w); }));
-  window->On("Label2", FormEvent::kClick,
+  window->On(form2::kLabel2, FormEvent::kClick,
              Handler(window, announcer, [](Announcer&, Form& w) { w.Minimize(); }));
-  window->On("Picture1", FormEvent::kMouseDown,
+  window->On(form2::kPicture1, FormEvent::kMouseDown,
              Handler(window, announcer, [](Announcer& a, Form& w) { a.Drag(w); }));
   // Closed by the system: no lines, but the main window comes back.
   window->On("", FormEvent::kSystemClose,

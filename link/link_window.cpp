@@ -2,20 +2,17 @@
 
 #include <utility>
 
-#include "app/forms.h"
-#include "app/pause.h"
+#include "app/forms/designs.h"
+#include "app/forms/form_drag.h"
+#include "app/forms/handler.h"
+#include "app/forms/pause.h"
 #include "client/chat.h"
 #include "link/link_texts.h"
 
 namespace stormcrest::link {
 namespace {
 
-constexpr std::string_view kTitle = "Text1";
-constexpr std::string_view kAddress = "Text2";
-constexpr std::string_view kAutoSend = "Command2";
-constexpr std::string_view kStop = "Command3";
-constexpr std::string_view kSendLink = "Command4";
-constexpr std::string_view kTimer = "Timer1";
+namespace form1 = app::form1;
 
 class LinkSender {
  public:
@@ -27,9 +24,9 @@ class LinkSender {
         showMainWindow_(std::move(showMainWindow)) {}
 
   void AutoSend(Form& window) {
-    window.SetTimerEnabled(kTimer, true);
-    window.SetControlVisible(kStop, true);
-    window.SetControlVisible(kAutoSend, false);
+    window.SetTimerEnabled(form1::kTimer1, true);
+    window.SetControlVisible(form1::kCommand3, true);
+    window.SetControlVisible(form1::kCommand2, false);
     chat_.FadeBlue(kActivatedLine);
     app::Pause(events_, 0);
     // Closed inside the wait: nothing more, and its fields are gone.
@@ -39,23 +36,23 @@ class LinkSender {
   }
 
   void SendDecorated(const Form& window) {
-    chat_.ChatSend(DecoratedLinkLine(window.Text(kAddress), window.Text(kTitle)));
+    chat_.ChatSend(DecoratedLinkLine(window.Text(form1::kText2), window.Text(form1::kText1)));
   }
 
   void StopAutoSend(Form& window) {
-    window.SetTimerEnabled(kTimer, false);
-    window.SetControlVisible(kAutoSend, true);
-    window.SetControlVisible(kStop, false);
+    window.SetTimerEnabled(form1::kTimer1, false);
+    window.SetControlVisible(form1::kCommand2, true);
+    window.SetControlVisible(form1::kCommand3, false);
     chat_.ChatSend(kDeactivatedLine);
   }
 
   void SendOnce(const Form& window) {
-    chat_.ChatSend(LinkLine(window.Text(kAddress), window.Text(kTitle)));
+    chat_.ChatSend(LinkLine(window.Text(form1::kText2), window.Text(form1::kText1)));
   }
 
   // "X" and the system's close alike: no line is said.
   void Close(Form& window) {
-    window.SetTimerEnabled(kTimer, false);
+    window.SetTimerEnabled(form1::kTimer1, false);
     showMainWindow_();
     window.Close();
   }
@@ -69,36 +66,26 @@ class LinkSender {
   std::function<void()> showMainWindow_;
 };
 
-// Holds the window for as long as the handler runs, without the window holding itself.
-std::function<void()> Handler(const std::shared_ptr<Form>& window,
-                              const std::shared_ptr<LinkSender>& sender,
-                              void (*work)(LinkSender&, Form&)) {
-  return [weakWindow = std::weak_ptr<Form>(window), sender, work] {
-    const std::shared_ptr<Form> held = weakWindow.lock();
-    if (held && !held->IsClosed())
-      work(*sender, *held);
-  };
-}
-
 }  // namespace
 
 std::shared_ptr<Form> LoadLinkWindow(Desktop& desktop, EventLoop& events, client::ChatOutput& chat,
                                      Toolkit& toolkit, std::function<void()> showMainWindow) {
+  using app::Handler;
   std::shared_ptr<Form> window = toolkit.LoadForm(app::Form1Design());
   auto sender = std::make_shared<LinkSender>(desktop, events, chat, std::move(showMainWindow));
-  window->On(kAutoSend, FormEvent::kClick,
+  window->On(form1::kCommand2, FormEvent::kClick,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.AutoSend(w); }));
-  window->On(kTimer, FormEvent::kTimer,
+  window->On(form1::kTimer1, FormEvent::kTimer,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.SendDecorated(w); }));
-  window->On(kStop, FormEvent::kClick,
+  window->On(form1::kCommand3, FormEvent::kClick,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.StopAutoSend(w); }));
-  window->On(kSendLink, FormEvent::kClick,
+  window->On(form1::kCommand4, FormEvent::kClick,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.SendOnce(w); }));
-  window->On("Label7", FormEvent::kClick,
+  window->On(form1::kLabel7, FormEvent::kClick,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.Close(w); }));
-  window->On("Label6", FormEvent::kClick,
+  window->On(form1::kLabel6, FormEvent::kClick,
              Handler(window, sender, [](LinkSender&, Form& w) { w.Minimize(); }));
-  window->On("Picture1", FormEvent::kMouseDown,
+  window->On(form1::kPicture1, FormEvent::kMouseDown,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.Drag(w); }));
   window->On("", FormEvent::kSystemClose,
              Handler(window, sender, [](LinkSender& s, Form& w) { s.Close(w); }));

@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The folders' floors (one way down, no cycle, <windows.h> only in the Win32 folders), and the
+# check shown to fail on made-up trees.
+python3 scripts/check-layers.py
+python3 scripts/check-layers.py --self-test
 
 cmake --preset native
 cmake --build --preset native

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pause.h"
+#include "app/forms/pause.h"
 #include "bench/stats.h"
 #include "bench/win32/cpu_meter.h"
 #include "platform/win32/win32_event_loop.h"

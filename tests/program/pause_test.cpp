@@ -1,4 +1,4 @@
-#include "app/pause.h"
+#include "app/forms/pause.h"
 
 #include <gtest/gtest.h>
 

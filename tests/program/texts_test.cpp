@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/forms/designs.h"
 #include "app/texts.h"
 #include "commands/parsing.h"
 #include "idle/idle_texts.h"

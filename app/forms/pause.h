@@ -1,9 +1,6 @@
 #pragma once
-// The two routines every window of the program shares: the whole-second wait that keeps events
-// flowing, and the start of a window move with the mouse.
-#include "platform/desktop.h"
+// The whole-second wait every window of the program uses: it keeps events flowing meanwhile.
 #include "platform/event_loop.h"
-#include "platform/toolkit.h"
 
 namespace stormcrest::app {
 
@@ -15,9 +12,5 @@ double RoundHalfEven(double value);
 // measured on the steady clock, so a wait across midnight still ends after its length.
 // Throws ProgramEnded when the program ends during the wait.
 void Pause(EventLoop& events, int seconds);
-
-// Lets the user move a borderless window: releases the mouse capture, then sends the window the
-// system command that moves it by its caption.
-void FormDrag(Desktop& desktop, const Form& form);
 
 }  // namespace stormcrest::app

@@ -1,9 +1,7 @@
-#include "app/pause.h"
+#include "app/forms/pause.h"
 
 #include <chrono>
 #include <cmath>
-
-#include "platform/messages.h"
 
 namespace stormcrest::app {
 
@@ -25,11 +23,6 @@ void Pause(EventLoop& events, int seconds) {
   const Instant start = now - std::chrono::round<Instant>(pastStart);
   const Instant deadline = start + std::chrono::seconds{seconds};
   events.WaitUntil(deadline);
-}
-
-void FormDrag(Desktop& desktop, const Form& form) {
-  desktop.ReleaseCapture();
-  desktop.SendMessage(form.Handle(), wm::kSysCommand, kSysCommandDragMove, 0);
 }
 
 }  // namespace stormcrest::app

@@ -1,17 +1,16 @@
-#include "app/forms.h"
+#include "app/forms/designs.h"
 
+#include <string>
 #include <utility>
-
-#include "app/texts.h"
 
 namespace stormcrest::app {
 namespace {
 
 // Builds one control; the optional look is set field by field by the callers.
-ControlDesign Control(std::string name, ControlKind kind, int left, int top, int width, int height,
-                      std::string caption = "") {
+ControlDesign Control(std::string_view name, ControlKind kind, int left, int top, int width,
+                      int height, std::string caption = "") {
   ControlDesign control;
-  control.name = std::move(name);
+  control.name = std::string(name);
   control.kind = kind;
   control.left = left;
   control.top = top;
@@ -26,10 +25,10 @@ Font Arial(double points) {
 }
 
 // A clickable label of a window's bar or corner ("X", "-").
-ControlDesign CornerLabel(std::string name, int left, int top, int width, int height,
+ControlDesign CornerLabel(std::string_view name, int left, int top, int width, int height,
                           std::string caption) {
   ControlDesign label =
-      Control(std::move(name), ControlKind::kLabel, left, top, width, height, std::move(caption));
+      Control(name, ControlKind::kLabel, left, top, width, height, std::move(caption));
   label.cursor = CursorShape::kUpArrow;
   return label;
 }
@@ -46,20 +45,21 @@ ControlDesign Hidden(ControlDesign control) {
 }
 
 ControlDesign InBar(ControlDesign control) {
-  control.container = "Picture1";
+  // Both windows' bars are Picture1.
+  control.container = std::string(form1::kPicture1);
   return control;
 }
 
 ControlDesign DragBar(int width) {
-  ControlDesign bar = Control("Picture1", ControlKind::kPictureBox, 0, 0, width, 255);
+  ControlDesign bar = Control(form1::kPicture1, ControlKind::kPictureBox, 0, 0, width, 255);
   bar.backColor = kDarkBlue;
   bar.cursor = CursorShape::kMove;
   return bar;
 }
 
-FormDesign Window(std::string name, int left, int top, int width, int height) {
+FormDesign Window(std::string_view name, int left, int top, int width, int height) {
   FormDesign form;
-  form.name = std::move(name);
+  form.name = std::string(name);
   form.caption = std::string(kWindowCaption);
   form.left = left;
   form.top = top;
@@ -73,28 +73,28 @@ FormDesign Window(std::string name, int left, int top, int width, int height) {
 }  // namespace
 
 FormDesign Form1Design() {
-  FormDesign form = Window("Form1", 1140, 1515, 3615, 1935);
+  FormDesign form = Window(form1::kName, 1140, 1515, 3615, 1935);
   form.font = Arial(9.75);
 
-  ControlDesign close = WhiteOnDarkBlue(CornerLabel("Label7", 3360, 0, 255, 255, "X"));
-  ControlDesign minimize = WhiteOnDarkBlue(CornerLabel("Label6", 3000, -105, 375, 375, "-"));
+  ControlDesign close = WhiteOnDarkBlue(CornerLabel(form1::kLabel7, 3360, 0, 255, 255, "X"));
+  ControlDesign minimize = WhiteOnDarkBlue(CornerLabel(form1::kLabel6, 3000, -105, 375, 375, "-"));
   minimize.alignment = TextAlignment::kCenter;
   minimize.font = Arial(18);
 
-  ControlDesign title = Control("Text1", ControlKind::kTextBox, 720, 240, 2895, 285);
+  ControlDesign title = Control(form1::kText1, ControlKind::kTextBox, 720, 240, 2895, 285);
   title.font = Arial(8.25);
-  ControlDesign address = Control("Text2", ControlKind::kTextBox, 720, 600, 2895, 285);
+  ControlDesign address = Control(form1::kText2, ControlKind::kTextBox, 720, 600, 2895, 285);
   address.font = Arial(8.25);
 
   ControlDesign autoSend =
-      Control("Command2", ControlKind::kCommandButton, 0, 1680, 1695, 255, "Auto send");
+      Control(form1::kCommand2, ControlKind::kCommandButton, 0, 1680, 1695, 255, "Auto send");
   autoSend.backColor = kWhite;  // the system's window background
   // Same place as "Auto send", which covers it until automatic sending starts: hidden, so
   // that it cannot be clicked while covered.
   ControlDesign stop =
-      Hidden(Control("Command3", ControlKind::kCommandButton, 0, 1680, 1695, 255, "Stop"));
+      Hidden(Control(form1::kCommand3, ControlKind::kCommandButton, 0, 1680, 1695, 255, "Stop"));
 
-  ControlDesign timer = Control("Timer1", ControlKind::kTimer, 0, 0, 0, 0);
+  ControlDesign timer = Control(form1::kTimer1, ControlKind::kTimer, 0, 0, 0, 0);
   timer.timerIntervalMs = 60000;
   timer.timerEnabled = false;
 
@@ -110,20 +110,20 @@ FormDesign Form1Design() {
                               "this sends the link to the chat every 60 seconds")),
       autoSend,
       stop,
-      Control("Command4", ControlKind::kCommandButton, 1680, 1680, 1935, 255, "Send link"),
+      Control(form1::kCommand4, ControlKind::kCommandButton, 1680, 1680, 1935, 255, "Send link"),
       timer,
   };
   return form;
 }
 
 FormDesign Form2Design() {
-  FormDesign form = Window("Form2", 1140, 3855, 3240, 1215);
+  FormDesign form = Window(form2::kName, 1140, 3855, 3240, 1215);
 
-  ControlDesign close = CornerLabel("Label3", 3000, 0, 255, 255, "X");
+  ControlDesign close = CornerLabel(form2::kLabel3, 3000, 0, 255, 255, "X");
   close.foreColor = kWhite;
   close.transparent = true;
   close.font = Arial(8.25);
-  ControlDesign minimize = CornerLabel("Label2", 2760, -105, 135, 375, "-");
+  ControlDesign minimize = CornerLabel(form2::kLabel2, 2760, -105, 135, 375, "-");
   minimize.foreColor = kWhite;
   minimize.transparent = true;
   minimize.font = Arial(18);
@@ -133,30 +133,31 @@ FormDesign Form2Design() {
       InBar(close),
       InBar(minimize),
       WhiteOnDarkBlue(Control("Label1", ControlKind::kLabel, 240, 600, 975, 255, "Reason:")),
-      Control("Text1", ControlKind::kTextBox, 1080, 600, 1935, 285),
-      Control("Command1", ControlKind::kCommandButton, 0, 960, 615, 255, "Start"),
-      Control("Command2", ControlKind::kCommandButton, 2640, 960, 615, 255, "Stop"),
-      Hidden(Control("Text9", ControlKind::kTextBox, 0, 1440, 1095, 285, "1")),
-      Hidden(Control("Text10", ControlKind::kTextBox, 1080, 1440, 1215, 285, "0")),
-      Hidden(Control("Text11", ControlKind::kTextBox, 2280, 1440, 1335, 285)),
+      Control(form2::kText1, ControlKind::kTextBox, 1080, 600, 1935, 285),
+      Control(form2::kCommand1, ControlKind::kCommandButton, 0, 960, 615, 255, "Start"),
+      Control(form2::kCommand2, ControlKind::kCommandButton, 2640, 960, 615, 255, "Stop"),
+      Hidden(Control(form2::kText9, ControlKind::kTextBox, 0, 1440, 1095, 285, "1")),
+      Hidden(Control(form2::kText10, ControlKind::kTextBox, 1080, 1440, 1215, 285, "0")),
+      Hidden(Control(form2::kText11, ControlKind::kTextBox, 2280, 1440, 1335, 285)),
   };
   return form;
 }
 
 FormDesign Form3Design() {
-  FormDesign form = Window("Form3", 1140, 1515, 3765, 3765);
+  FormDesign form = Window(form3::kName, 1140, 1515, 3765, 3765);
   form.cursor = CursorShape::kMove;
   form.backgroundPicture = true;
   form.icon = true;
 
-  ControlDesign close = CornerLabel("Label3", 3360, 0, 375, 255, "X");
+  ControlDesign close = CornerLabel(form3::kLabel3, 3360, 0, 375, 255, "X");
   close.alignment = TextAlignment::kCenter;
   close.transparent = true;
   close.font = Arial(9.75);
-  ControlDesign minimize = CornerLabel("Label2", 3000, -105, 255, 375, "-");
+  ControlDesign minimize = CornerLabel(form3::kLabel2, 3000, -105, 255, 375, "-");
   minimize.transparent = true;
   minimize.font = Arial(18);
-  ControlDesign options = WhiteOnDarkBlue(CornerLabel("Label1", 120, 3360, 3495, 375, "Options"));
+  ControlDesign options =
+      WhiteOnDarkBlue(CornerLabel(form3::kLabel1, 120, 3360, 3495, 375, "Options"));
   options.alignment = TextAlignment::kCenter;
   options.font = Font{"MS Sans Serif", 12, true, true};
 
@@ -164,19 +165,23 @@ FormDesign Form3Design() {
       close,
       minimize,
       options,
-      Hidden(Control("Text13", ControlKind::kTextBox, 0, 0, 0, 0, "Text1")),
-      Hidden(Control("List1", ControlKind::kListBox, 0, 0, 0, 0)),
-      Hidden(Control("List2", ControlKind::kListBox, 0, 0, 0, 0)),
+      Hidden(Control(form3::kText13, ControlKind::kTextBox, 0, 0, 0, 0, "Text1")),
+      Hidden(Control(form3::kList1, ControlKind::kListBox, 0, 0, 0, 0)),
+      Hidden(Control(form3::kList2, ControlKind::kListBox, 0, 0, 0, 0)),
   };
   return form;
 }
 
 FormDesign Form4Design() {
   FormDesign form;
-  form.name = "Form4";
-  form.caption = "Form4";
+  form.name = std::string(form4::kName);
+  form.caption = std::string(form4::kName);
   form.borderless = false;
-  form.menus = {MenuDesign{"file", "file", {{"Ider", "Idler"}, {"link", "Link sender"}}}};
+  const std::string file(form4::kFileMenu);
+  form.menus = {MenuDesign{
+      file,
+      file,
+      {{std::string(form4::kIdlerItem), "Idler"}, {std::string(form4::kLinkItem), "Link sender"}}}};
   return form;
 }
 
