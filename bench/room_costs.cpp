@@ -1,6 +1,8 @@
 #include "bench/room_costs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 #include "bench/room_scene.h"
@@ -66,14 +68,14 @@ void RoomRuns::ReadOnce(Desktop& desktop) {
   }
 }
 
-void RoomRuns::IgnoreOnce(Desktop& desktop, EventLoop& events) {
+void RoomRuns::IgnoreOnce(Desktop& desktop, EventLoop& events, bool& ignored) {
   client::IgnoreResult result = client::IgnoreResult::kDone;
-  const auto wanted = ignore_ ? client::IgnoreWanted::kIgnored : client::IgnoreWanted::kNotIgnored;
+  const auto wanted = ignored ? client::IgnoreWanted::kNotIgnored : client::IgnoreWanted::kIgnored;
   ignores_.push_back(
       Measure([&] { result = client::IgnoreByName(desktop, events, lastMember_, wanted); }));
   if (result != client::IgnoreResult::kDone)
     Fail("IgnoreByName ended " + Describe(result));
-  ignore_ = !ignore_;
+  ignored = !ignored;
   // The member window's close is posted on the way out; the next run must not find it still
   // there (the program's commands pause a second between members, so it never does).
   events.SpinUntil([&] { return client::FindMemberWindow(desktop) == 0; },
@@ -88,39 +90,53 @@ void RoomRuns::WarmUp(Desktop& desktop, EventLoop& events) {
                    events.SteadyNow() + bounds::kMemberWindowOpen);
 }
 
-int RoomRuns::Runs() const {
-  return static_cast<int>(std::min(reads_.size(), ignores_.size()));
+Spread SpreadOf(const std::vector<double>& samples) {
+  if (samples.empty())
+    return {};
+  return {Median(samples), *std::min_element(samples.begin(), samples.end()),
+          Quantile(samples, 0.1), Quantile(samples, 0.9),
+          *std::max_element(samples.begin(), samples.end())};
 }
 
-double RoomRuns::MedianOf(const std::vector<Sample>& samples, double Sample::*field) {
+std::vector<double> RoomRuns::PerEntry(const std::vector<Sample>& samples,
+                                       double Sample::*field) const {
   std::vector<double> values;
   for (const Sample& sample : samples)
-    values.push_back(sample.*field);
-  return Median(std::move(values));
+    values.push_back(sample.*field / entries_);
+  return values;
 }
 
 RoomCosts RoomRuns::Costs() const {
   RoomCosts costs;
-  costs.addRoomPerEntryUs = MedianOf(reads_, &Sample::cost) / entries_;
-  costs.ignorePerEntryUs = MedianOf(ignores_, &Sample::cost) / entries_;
-  costs.addRoomWallPerEntryUs = MedianOf(reads_, &Sample::wall) / entries_;
-  costs.ignoreWallPerEntryUs = MedianOf(ignores_, &Sample::wall) / entries_;
-  costs.runs = Runs();
+  costs.addRoomPerEntry = PerEntry(reads_, &Sample::cost);
+  costs.ignorePerEntry = PerEntry(ignores_, &Sample::cost);
+  costs.addRoomWallPerEntry = PerEntry(reads_, &Sample::wall);
+  costs.ignoreWallPerEntry = PerEntry(ignores_, &Sample::wall);
+  costs.runs = static_cast<int>(std::min(reads_.size(), ignores_.size()));
   costs.sound = sound_;
   costs.problem = problem_;
   return costs;
 }
 
+std::vector<RoomCase> AllRoomCases() {
+  std::vector<RoomCase> cases;
+  for (const int documents : kDocumentCounts) {
+    for (const int size : kRoomSizes)
+      cases.push_back({size, documents});
+  }
+  return cases;
+}
+
 std::optional<std::vector<RoomCosts>> MeasureInTurns(Desktop& desktop, EventLoop& events,
+                                                     const std::vector<RoomCase>& cases,
                                                      const std::function<bool(std::size_t)>& show,
-                                                     std::chrono::milliseconds budget,
-                                                     const CostReading& cost,
+                                                     Rounds rounds, const CostReading& cost,
                                                      const std::function<void()>& betweenRuns) {
-  constexpr int kLeastRounds = 5;
-  constexpr int kMostRounds = 30;
   std::vector<RoomRuns> runs;
-  for (const int size : kRoomSizes)
-    runs.emplace_back(size, MemberName(size - 2), cost);
+  for (const RoomCase& room : cases)
+    runs.emplace_back(room.entries, MemberName(room.entries - 2), cost);
+  // Whether each room's last member is ignored now, by the room's size: its cases share it.
+  std::map<int, bool> ignored;
   const auto after = [&] {
     if (betweenRuns)
       betweenRuns();
@@ -132,15 +148,16 @@ std::optional<std::vector<RoomCosts>> MeasureInTurns(Desktop& desktop, EventLoop
     after();
   }
   const auto start = std::chrono::steady_clock::now();
-  for (int round = 0; round < kMostRounds &&
-                      (round < kLeastRounds || std::chrono::steady_clock::now() - start < budget);
+  for (int round = 0;
+       round < rounds.most &&
+       (round < rounds.least || std::chrono::steady_clock::now() - start < rounds.budget);
        ++round) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
       if (!show(i))
         return std::nullopt;
       runs[i].ReadOnce(desktop);
       after();
-      runs[i].IgnoreOnce(desktop, events);
+      runs[i].IgnoreOnce(desktop, events, ignored[cases[i].entries]);
       after();
     }
   }
@@ -150,58 +167,90 @@ std::optional<std::vector<RoomCosts>> MeasureInTurns(Desktop& desktop, EventLoop
   return costs;
 }
 
+namespace {
+
+std::string DescribeSpread(const Spread& spread) {
+  return Format("%.2f", spread.median) + Format(" (min %.2f", spread.min) +
+         Format(", p10-p90 %.2f", spread.p10) + Format("-%.2f", spread.p90) +
+         Format(", max %.2f)", spread.max);
+}
+
+// The rounds' own ratios of one case's per-entry cost to another's, round by round.
+std::vector<double> RatiosByRound(const std::vector<double>& numerator,
+                                  const std::vector<double>& denominator) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < std::min(numerator.size(), denominator.size()); ++i) {
+    if (denominator[i] > 0)
+      ratios.push_back(numerator[i] / denominator[i]);
+  }
+  return ratios;
+}
+
+}  // namespace
+
 void ReportRoomGrowth(std::string_view where, std::string_view unit, const MeasureRooms& measure) {
   constexpr std::size_t kSizes = std::size(kRoomSizes);
   const std::string whereText(where);
   const std::string unitText(unit);
-  for (const int documents : kDocumentCounts) {
+  const std::vector<RoomCase> cases = AllRoomCases();
+  const std::optional<std::vector<RoomCosts>> measured = measure(cases);
+  for (std::size_t d = 0; d < std::size(kDocumentCounts); ++d) {
+    const int documents = kDocumentCounts[d];
     const std::string name = ", " + std::to_string(documents) + " doc windows (" + whereText + ")";
     const std::string perEntry = " " + unitText + "/entry";
-    const std::optional<std::vector<RoomCosts>> measured = measure(documents);
-    if (!measured || measured->size() != kSizes) {
+    if (!measured || measured->size() != cases.size()) {
       std::printf("%s rooms with %d documents could not be set up\n", whereText.c_str(), documents);
       PrintRow("AddRoomToList" + perEntry + name, "flat in entries", "not measured");
       PrintRow("IgnoreByName" + perEntry + name, "flat in entries", "not measured");
       continue;
     }
+    const auto of = [&](std::size_t size) -> const RoomCosts& {
+      return (*measured)[d * kSizes + size];
+    };
     std::string reads;
     std::string ignores;
     bool sound = true;
     for (std::size_t i = 0; i < kSizes; ++i) {
-      const RoomCosts& costs = (*measured)[i];
-      std::printf(
-          "%s room: %4d entries, %2d documents: AddRoomToList %.2f %s/entry (wall %.2f "
-          "µs), IgnoreByName %.2f %s/entry (wall %.2f µs); %d runs%s\n",
-          whereText.c_str(), kRoomSizes[i], documents, costs.addRoomPerEntryUs, unitText.c_str(),
-          costs.addRoomWallPerEntryUs, costs.ignorePerEntryUs, unitText.c_str(),
-          costs.ignoreWallPerEntryUs, costs.runs,
-          costs.sound ? "" : (" FAILED: " + costs.problem).c_str());
+      const RoomCosts& costs = of(i);
+      std::printf("%s room: %4d entries, %2d documents, %d runs, per entry in %s:%s\n",
+                  whereText.c_str(), kRoomSizes[i], documents, costs.runs, unitText.c_str(),
+                  costs.sound ? "" : (" FAILED: " + costs.problem).c_str());
+      std::printf("  AddRoomToList %s; wall µs %s\n",
+                  DescribeSpread(SpreadOf(costs.addRoomPerEntry)).c_str(),
+                  DescribeSpread(SpreadOf(costs.addRoomWallPerEntry)).c_str());
+      std::printf("  IgnoreByName  %s; wall µs %s\n",
+                  DescribeSpread(SpreadOf(costs.ignorePerEntry)).c_str(),
+                  DescribeSpread(SpreadOf(costs.ignoreWallPerEntry)).c_str());
       sound = sound && costs.sound;
       const std::string separator = i == 0 ? "" : " · ";
       reads += separator + std::to_string(kRoomSizes[i]) + ": " +
-               Format("%.2f", costs.addRoomPerEntryUs);
-      ignores +=
-          separator + std::to_string(kRoomSizes[i]) + ": " + Format("%.2f", costs.ignorePerEntryUs);
+               Format("%.2f", SpreadOf(costs.addRoomPerEntry).median);
+      ignores += separator + std::to_string(kRoomSizes[i]) + ": " +
+                 Format("%.2f", SpreadOf(costs.ignorePerEntry).median);
     }
-    std::fflush(stdout);
-    // The cost of one more entry, from the whole runs of the two larger rooms: a fixed cost
-    // (the ignore's member window and clicks) falls out of it.
-    const auto growth = [&](double RoomCosts::*field) {
-      const RoomCosts& smallest = measured->front();
-      const RoomCosts& larger = (*measured)[kSizes - 2];
-      const RoomCosts& largest = measured->back();
-      const double oneMore =
-          (largest.*field * kRoomSizes[kSizes - 1] - larger.*field * kRoomSizes[kSizes - 2]) /
-          (kRoomSizes[kSizes - 1] - kRoomSizes[kSizes - 2]);
+    // The growth from the smallest room to the largest, as the rounds measured it side by side,
+    // and the cost of one more entry from the whole runs of the two larger rooms (a fixed cost,
+    // the ignore's member window and clicks, falls out of it).
+    const auto growth = [&](std::vector<double> RoomCosts::*field, const char* operation) {
+      const RoomCosts& smallest = of(0);
+      const RoomCosts& larger = of(kSizes - 2);
+      const RoomCosts& largest = of(kSizes - 1);
+      const Spread ratio = SpreadOf(RatiosByRound(largest.*field, smallest.*field));
+      const double oneMore = (SpreadOf(largest.*field).median * kRoomSizes[kSizes - 1] -
+                              SpreadOf(larger.*field).median * kRoomSizes[kSizes - 2]) /
+                             (kRoomSizes[kSizes - 1] - kRoomSizes[kSizes - 2]);
+      std::printf("  %s %d/%d entries, round by round: %s\n", operation, kRoomSizes[kSizes - 1],
+                  kRoomSizes[0], DescribeSpread(ratio).c_str());
       return std::to_string(kRoomSizes[kSizes - 1]) + "/" + std::to_string(kRoomSizes[0]) + ": " +
-             Format("%.2fx", largest.*field / smallest.*field) +
-             Format("; one more entry: %.2f ", oneMore) + unitText;
+             Format("%.2fx", ratio.median) + Format(" (p10-p90 %.2f", ratio.p10) +
+             Format("-%.2fx)", ratio.p90) + Format("; one more entry: %.2f ", oneMore) + unitText;
     };
+    const std::string addGrowth = growth(&RoomCosts::addRoomPerEntry, "AddRoomToList");
+    const std::string ignoreGrowth = growth(&RoomCosts::ignorePerEntry, "IgnoreByName ");
+    std::fflush(stdout);
     const std::string failed = sound ? "" : " (FAILED)";
-    PrintRow("AddRoomToList" + perEntry + name, "flat in entries", reads + failed,
-             growth(&RoomCosts::addRoomPerEntryUs));
-    PrintRow("IgnoreByName" + perEntry + name, "flat in entries", ignores + failed,
-             growth(&RoomCosts::ignorePerEntryUs));
+    PrintRow("AddRoomToList" + perEntry + name, "flat in entries", reads + failed, addGrowth);
+    PrintRow("IgnoreByName" + perEntry + name, "flat in entries", ignores + failed, ignoreGrowth);
   }
 }
 

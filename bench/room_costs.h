@@ -2,6 +2,7 @@
 // What reading the room and ignoring one member cost per list entry, on whatever desktop runs
 // them: the simulated one natively, the real one under Wine.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,14 +14,32 @@
 
 namespace stormcrest::bench {
 
+// One case: a room of `entries` list entries shown with `documents` document windows (Welcome
+// and the plain ones) between it and the user's name.
+struct RoomCase {
+  int entries = 0;
+  int documents = 0;
+};
+
+// Order statistics of per-entry costs over the runs of one case, in the measure's own units.
+struct Spread {
+  double median = 0;
+  double min = 0;
+  double p10 = 0;
+  double p90 = 0;
+  double max = 0;
+};
+Spread SpreadOf(const std::vector<double>& samples);
+
 struct RoomCosts {
-  // Medians over the runs, divided by the entry count, in the measure's own units.
-  double addRoomPerEntryUs = 0;  // AddRoomToList
-  double ignorePerEntryUs = 0;   // IgnoreByName of the last entry
+  // Per entry, one value a round, in the rounds' order (so that the cases of one round can be
+  // compared with each other).
+  std::vector<double> addRoomPerEntry;  // AddRoomToList
+  std::vector<double> ignorePerEntry;   // IgnoreByName of the last entry
   // The same in wall time, where the measure is another.
-  double addRoomWallPerEntryUs = 0;
-  double ignoreWallPerEntryUs = 0;
-  int runs = 0;         // runs of each behind the medians
+  std::vector<double> addRoomWallPerEntry;
+  std::vector<double> ignoreWallPerEntry;
+  int runs = 0;         // runs of each
   bool sound = true;    // every run read every name and every ignore ended as wanted
   std::string problem;  // what went wrong first, when not sound
 };
@@ -29,8 +48,8 @@ struct RoomCosts {
 // where other programs share the machine.
 using CostReading = std::function<double()>;
 
-// One room's runs, measured one at a time, so that runs on rooms of several sizes can take
-// turns and see the same machine.
+// One case's runs, measured one at a time, so that runs of every case can take turns and see
+// the same machine.
 class RoomRuns {
  public:
   // `lastMember` is the list's last entry: the ignore looks it up past every other one.
@@ -38,12 +57,13 @@ class RoomRuns {
 
   // One AddRoomToList. The room must be the client's chat room now.
   void ReadOnce(Desktop& desktop);
-  // One IgnoreByName, flipping the member's box, and a wait for its member window to go.
-  void IgnoreOnce(Desktop& desktop, EventLoop& events);
-  // Both, unmeasured: the client may still be busy with the room it just made.
+  // One IgnoreByName, flipping the member's box (`ignored`: whether it is ticked now, shared by
+  // the cases of one room), and a wait for its member window to go.
+  void IgnoreOnce(Desktop& desktop, EventLoop& events, bool& ignored);
+  // Both, unmeasured, leaving the box clear: the client may still be busy with the room it just
+  // made.
   void WarmUp(Desktop& desktop, EventLoop& events);
 
-  int Runs() const;
   RoomCosts Costs() const;
 
  private:
@@ -53,39 +73,47 @@ class RoomRuns {
   };
   template <typename Run>
   Sample Measure(Run run) const;
-  static double MedianOf(const std::vector<Sample>& samples, double Sample::*field);
+  std::vector<double> PerEntry(const std::vector<Sample>& samples, double Sample::*field) const;
   void Fail(std::string problem);
 
   int entries_;
   std::string lastMember_;
   CostReading cost_;
-  bool ignore_ = true;
   std::vector<Sample> reads_;
   std::vector<Sample> ignores_;
   bool sound_ = true;
   std::string problem_;
 };
 
-// The rooms of every size for one count of document windows, in the sizes' order; nullopt when
-// they could not be set up.
 inline constexpr int kRoomSizes[] = {23, 100, 1000};
 inline constexpr int kDocumentCounts[] = {1, 10, 50};
-using MeasureRooms = std::function<std::optional<std::vector<RoomCosts>>(int documents)>;
+// Every size with every count of document windows, sizes varying fastest.
+std::vector<RoomCase> AllRoomCases();
 
-// Runs on the rooms of every size in turns (`show` makes room i the client's chat room and says
-// whether it is), round after round: at least five rounds and until `budget` (wall time) is
-// spent, at most 30. Unmeasured, `betweenRuns` (may be empty) runs after each run. nullopt when
-// a room could not be shown.
+// How many rounds, and for how long at least.
+struct Rounds {
+  int least = 5;
+  int most = 30;
+  std::chrono::milliseconds budget{1000};  // wall time; rounds go on until it is spent
+};
+
+// Runs every case in turns, round after round: in each round every case once, in the cases'
+// order (`show` makes case i's room the client's chat room with its document windows and says
+// whether it is). Unmeasured, `betweenRuns` (may be empty) runs after each run. nullopt when a
+// case could not be shown.
 std::optional<std::vector<RoomCosts>> MeasureInTurns(Desktop& desktop, EventLoop& events,
+                                                     const std::vector<RoomCase>& cases,
                                                      const std::function<bool(std::size_t)>& show,
-                                                     std::chrono::milliseconds budget,
-                                                     const CostReading& cost,
+                                                     Rounds rounds, const CostReading& cost,
                                                      const std::function<void()>& betweenRuns);
 
-// Measures the rooms for every count of document windows through `measure` and prints the
-// figures rows, one per operation and window count: "<operation> <unit>/entry, N doc windows
-// (<where>)", with the growth from the smallest to the largest room and the cost of one more
-// entry.
+// Measures every case of AllRoomCases() through `measure` (costs in the cases' order, nullopt
+// when they could not be set up) and prints, per case, the median per-entry cost with its spread,
+// and the figures rows, one per operation and window count: "<operation> <unit>/entry, N doc
+// windows (<where>)", with the growth from the smallest to the largest room (the median of the
+// rounds' own ratios, with their spread) and the cost of one more entry.
+using MeasureRooms =
+    std::function<std::optional<std::vector<RoomCosts>>(const std::vector<RoomCase>& cases)>;
 void ReportRoomGrowth(std::string_view where, std::string_view unit, const MeasureRooms& measure);
 
 }  // namespace stormcrest::bench

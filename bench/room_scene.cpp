@@ -1,5 +1,6 @@
 #include "bench/room_scene.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -26,15 +27,20 @@ RoomScene::RoomScene(practice::ClientModel& model, Desktop& desktop, SceneHost h
   }
 }
 
-void RoomScene::Show(std::size_t index) {
+void RoomScene::Show(std::size_t index, int documents) {
+  const std::size_t above =
+      documents <= 0 ? documents_.size()
+                     : std::min(documents_.size(), static_cast<std::size_t>(documents - 1));
   // Each window brought to the top goes above the ones before it: the last brought is on top.
   for (std::size_t i = 0; i < rooms_.size(); ++i) {
     if (i != index)
       host_.bringToTop(model_.RoomWindow(rooms_[i]));
   }
+  for (std::size_t i = above; i < documents_.size(); ++i)
+    host_.bringToTop(documents_[i]);
   host_.bringToTop(welcome_);
-  for (const WindowHandle document : documents_)
-    host_.bringToTop(document);
+  for (std::size_t i = 0; i < above; ++i)
+    host_.bringToTop(documents_[i]);
   if (index < rooms_.size())
     host_.bringToTop(model_.RoomWindow(rooms_[index]));
 }

@@ -27,16 +27,18 @@ struct SceneHost {
 
 class RoomScene {
  public:
-  // Signs on, opens `documents - 1` plain document windows and a room per size, each with that
+  // Signs on, opens `documents - 1` plain document windows (the most any Show asks for) and a
+  // room per size, each with that
   // many list entries (the user's own first, then MemberName(0), MemberName(1)...). `desktop`
   // finds the Welcome window.
   RoomScene(practice::ClientModel& model, Desktop& desktop, SceneHost host,
             const std::vector<int>& sizes, int documents);
 
-  // Makes room `index` the client's chat room: on top, then the plain document windows, then
-  // Welcome, then the other rooms. The per-entry look for the user's name crosses exactly
-  // `documents` windows besides the room.
-  void Show(std::size_t index);
+  // Makes room `index` the client's chat room: on top, then `documents - 1` of the plain
+  // document windows, then Welcome, then the other plain ones and the other rooms. The per-entry
+  // look for the user's name crosses exactly `documents` windows besides the room. (0: all the
+  // plain ones above Welcome.)
+  void Show(std::size_t index, int documents = 0);
 
  private:
   practice::ClientModel& model_;

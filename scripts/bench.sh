@@ -6,6 +6,9 @@
 #
 # The machine may be shared and busy: figures that are compared are measured side by side in
 # one run, and the benchmarks report medians.
+#
+# STORMCREST_BEFORE_EXE=PATH (an x86_64 stormcrest.exe of an earlier build): its footprint is
+# measured in the same turns as this build's, and the row gives what each adds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -158,7 +161,12 @@ for build in "$win64:x86_64" "$win32:i686"; do
     "$(tr '\n' ' ' <<<"$dlls" | sed 's/ $//')" \
     "$([[ -z $others ]] && echo "all the system's" || echo "NOT the system's: $(tr '\n' ' ' <<<"$others")")"
   if [[ $arch == x86_64 ]]; then
-    wine_bench "$win64/bench/bench_footprint.exe" "$(sed 's|/|\\|g; s|^|Z:|' <<<"$root/$exe")"
+    before=()
+    if [[ -n ${STORMCREST_BEFORE_EXE:-} ]]; then
+      before=(--before "$(sed 's|/|\\|g; s|^|Z:|' <<<"$(realpath "$STORMCREST_BEFORE_EXE")")")
+    fi
+    wine_bench "$win64/bench/bench_footprint.exe" "$(sed 's|/|\\|g; s|^|Z:|' <<<"$root/$exe")" \
+      "${before[@]}"
   fi
 done
 

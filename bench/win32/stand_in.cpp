@@ -116,9 +116,9 @@ StandInProcess::~StandInProcess() {
   CloseHandle(process_);
 }
 
-bool StandInProcess::Post(UINT command, std::uint64_t trial) const {
+bool StandInProcess::Post(UINT command, std::uint64_t trial, LPARAM detail) const {
   return process_ != nullptr &&
-         PostThreadMessageA(threadId_, command, static_cast<WPARAM>(trial), 0) != 0;
+         PostThreadMessageA(threadId_, command, static_cast<WPARAM>(trial), detail) != 0;
 }
 
 }  // namespace stormcrest::bench::win32

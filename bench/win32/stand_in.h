@@ -15,7 +15,8 @@ namespace stormcrest::bench::win32 {
 inline constexpr UINT kOpenMemberWindow = WM_APP + 10;
 inline constexpr UINT kOpenImWindow = WM_APP + 11;
 inline constexpr UINT kSayLine = WM_APP + 12;
-// Carried out at once, not after a delay: makes room number wParam the chat room (RoomScene).
+// Carried out at once, not after a delay: makes room number wParam the chat room with lParam
+// document windows (RoomScene::Show).
 inline constexpr UINT kShowRoom = WM_APP + 13;
 
 // Who the stand-in's commands are about: a member of its room.
@@ -71,7 +72,7 @@ class StandInProcess {
   StandInProcess& operator=(const StandInProcess&) = delete;
 
   bool Started() const { return process_ != nullptr; }
-  bool Post(UINT command, std::uint64_t trial) const;
+  bool Post(UINT command, std::uint64_t trial, LPARAM detail = 0) const;
 
  private:
   HANDLE process_ = nullptr;

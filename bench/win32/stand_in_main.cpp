@@ -157,7 +157,7 @@ int Run(int argc, char** argv) {
       if (message.message == WM_QUIT)
         return 0;
       if (message.hwnd == nullptr && message.message == kShowRoom) {
-        scene.Show(static_cast<std::size_t>(message.wParam));
+        scene.Show(static_cast<std::size_t>(message.wParam), static_cast<int>(message.lParam));
         continue;
       }
       if (IsCommand(message)) {

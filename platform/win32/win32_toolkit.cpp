@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ constexpr const char* kFormClass = kFormWindowClass.data();
 constexpr wchar_t kLabelClass[] = L"StormcrestLabel";
 // The rich edit control of riched20.dll, which the toolkit loads.
 constexpr wchar_t kTextBoxClass[] = L"RichEdit20W";
+// What holds a hidden text box's text until the box is first shown.
+constexpr wchar_t kHiddenTextBoxClass[] = L"STATIC";
 // Timers of a form are window timers of its window, numbered from here.
 constexpr UINT_PTR kFirstTimerId = 1000;
 // A form's font when its design gives none.
@@ -33,7 +36,6 @@ struct GdiObjectDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
 
 struct MenuDeleter {
   void operator()(HMENU menu) const { DestroyMenu(menu); }
@@ -87,6 +89,36 @@ HINSTANCE ThisModule() {
   return GetModuleHandleW(nullptr);
 }
 
+// A bitmap resource drawn straight from the exe's image: a copy of it as a bitmap object would
+// cost its size again in memory. The resource's memory is the module's: nothing to free.
+struct ResourcePicture {
+  const BITMAPINFO* info = nullptr;
+  const void* bits = nullptr;
+};
+
+std::optional<ResourcePicture> LoadResourcePicture(int id) {
+  const HRSRC found = FindResourceW(ThisModule(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2));
+  if (found == nullptr)
+    return std::nullopt;
+  const HGLOBAL loaded = LoadResource(ThisModule(), found);
+  const auto* info = static_cast<const BITMAPINFO*>(loaded ? LockResource(loaded) : nullptr);
+  if (info == nullptr || SizeofResource(ThisModule(), found) < sizeof(BITMAPINFOHEADER))
+    return std::nullopt;
+  const BITMAPINFOHEADER& header = info->bmiHeader;
+  // Only what the artwork maker writes: uncompressed, 16 bits or more, so no colour table.
+  if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biCompression != BI_RGB ||
+      header.biBitCount < 16 || header.biClrUsed != 0 || header.biWidth <= 0) {
+    return std::nullopt;
+  }
+  const std::size_t stride =
+      ((static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
+  const std::size_t needed =
+      header.biSize + stride * static_cast<std::size_t>(std::abs(header.biHeight));
+  if (SizeofResource(ThisModule(), found) < needed)
+    return std::nullopt;
+  return ResourcePicture{info, reinterpret_cast<const char*>(info) + header.biSize};
+}
+
 }  // namespace
 
 Dpi ScreenDpi() {
@@ -110,12 +142,14 @@ struct Win32Form::State {
     UniqueBrush backBrush;
     bool pressed = false;  // a left-button press on it, waiting for its release
     bool timerEnabled = false;
+    bool textHeldHidden = false;  // a text box whose window is still the hidden holder
   };
 
-  State(Win32EventLoop& loop, const Dpi& screen, const FormDesign& design)
-      : events(loop), dpi(screen), blueprint(design) {}
+  State(Win32EventLoop& loop, RichEditLibrary& library, const Dpi& screen, const FormDesign& design)
+      : events(loop), richEdit(library), dpi(screen), blueprint(design) {}
 
   Win32EventLoop& events;
+  RichEditLibrary& richEdit;
   Dpi dpi;
   FormDesign blueprint;
   HWND window = nullptr;
@@ -123,7 +157,7 @@ struct Win32Form::State {
   bool minimizeWhenShown = false;
   bool pressed = false;
   UniqueBrush backBrush;
-  UniqueBitmap picture;
+  std::optional<ResourcePicture> picture;
   std::vector<Control> controls;
   std::map<std::pair<std::string, FormEvent>, std::shared_ptr<std::function<void()>>, std::less<>>
       handlers;
@@ -184,14 +218,10 @@ struct Win32Form::State {
     if (surface == window) {
       FillRect(dc, &area, backBrush.get());
       if (picture) {
-        if (HDC source = CreateCompatibleDC(dc)) {
-          BITMAP size{};
-          GetObject(picture.get(), sizeof(size), &size);
-          const HGDIOBJ old = SelectObject(source, picture.get());
-          BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
-          SelectObject(source, old);
-          DeleteDC(source);
-        }
+        const LONG width = picture->info->bmiHeader.biWidth;
+        const LONG height = std::abs(picture->info->bmiHeader.biHeight);
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                          static_cast<UINT>(height), picture->bits, picture->info, DIB_RGB_COLORS);
       }
       return;
     }
@@ -314,7 +344,9 @@ struct Win32Form::State {
   }
 
   void CreateWindows();
-  HWND CreateControlWindow(Control& control, HWND parent);
+  HWND CreateControlWindow(Control& control, HWND parent, const std::wstring& caption);
+  HWND CreateTextBox(Control& control, HWND parent, const std::wstring& caption, bool shown);
+  void ShowHeldTextBox(Control& control);
 };
 
 namespace {
@@ -467,7 +499,59 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
+// A shown text box is a rich edit box; a hidden one a hidden holder of its text, until shown.
+HWND Win32Form::State::CreateTextBox(Control& control, HWND parent, const std::wstring& caption,
+                                     bool shown) {
+  const ControlDesign& design = control.blueprint;
+  const int left = dpi.TwipsToPixelsX(design.left);
+  const int top = dpi.TwipsToPixelsY(design.top);
+  const int width = dpi.TwipsToPixelsX(design.width);
+  const int height = dpi.TwipsToPixelsY(design.height);
+  const auto id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(&control - controls.data() + 1));
+  if (!shown) {
+    return CreateWindowExW(0, kHiddenTextBoxClass, caption.c_str(), WS_CHILD | SS_NOPREFIX, left,
+                           top, width, height, parent, id, ThisModule(), nullptr);
+  }
+  if (!richEdit.Load())
+    return nullptr;
+  // A rich edit box, not the system's plain edit control: Wine's plain edit control crashes
+  // shaping a text that begins with the decoration characters, and users type them.
+  const HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, kTextBoxClass, caption.c_str(),
+                                   WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | WS_VISIBLE,
+                                   left, top, width, height, parent, id, ThisModule(), nullptr);
+  if (box != nullptr) {
+    // It asks its parent for no colours: it is told them.
+    if (design.backColor) {
+      SendMessageW(box, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ToColorRef(*design.backColor)));
+    }
+    if (design.foreColor) {
+      CHARFORMAT2W format{};
+      format.cbSize = sizeof(format);
+      format.dwMask = CFM_COLOR;
+      format.crTextColor = ToColorRef(*design.foreColor);
+      SendMessageW(box, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    }
+  }
+  return box;
+}
+
+// A hidden text box shown for the first time: its holder gives way to a rich edit box with the
+// same text, place, font and stacking.
+void Win32Form::State::ShowHeldTextBox(Control& control) {
+  const HWND holder = control.window;
+  const std::wstring text = Utf8ToWide(WindowTextOf(holder));
+  const HWND box = CreateTextBox(control, GetParent(holder), text, true);
+  if (box == nullptr)
+    return;
+  control.textHeldHidden = false;
+  SetWindowPos(box, holder, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(control.font.get()), FALSE);
+  control.window = box;
+  DestroyWindow(holder);
+}
+
+HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent,
+                                           const std::wstring& caption) {
   const ControlDesign& design = control.blueprint;
   const int left = dpi.TwipsToPixelsX(design.left);
   const int top = dpi.TwipsToPixelsY(design.top);
@@ -475,33 +559,13 @@ HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
   const int height = dpi.TwipsToPixelsY(design.height);
   const DWORD visible = design.visible ? WS_VISIBLE : 0;
   const auto id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(&control - controls.data() + 1));
-  const std::wstring caption = Utf8ToWide(design.caption);
   switch (design.kind) {
     case ControlKind::kLabel:
       return CreateWindowExW(0, kLabelClass, caption.c_str(), WS_CHILD | visible, left, top, width,
                              height, parent, id, ThisModule(), this);
-    case ControlKind::kTextBox: {
-      // A rich edit box, not the system's plain edit control: Wine's plain edit control crashes
-      // shaping a text that begins with the decoration characters, and users type them.
-      const HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, kTextBoxClass, caption.c_str(),
-                                       WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | visible,
-                                       left, top, width, height, parent, id, ThisModule(), nullptr);
-      if (box != nullptr) {
-        // It asks its parent for no colours: it is told them.
-        if (design.backColor) {
-          SendMessageW(box, EM_SETBKGNDCOLOR, 0,
-                       static_cast<LPARAM>(ToColorRef(*design.backColor)));
-        }
-        if (design.foreColor) {
-          CHARFORMAT2W format{};
-          format.cbSize = sizeof(format);
-          format.dwMask = CFM_COLOR;
-          format.crTextColor = ToColorRef(*design.foreColor);
-          SendMessageW(box, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
-        }
-      }
-      return box;
-    }
+    case ControlKind::kTextBox:
+      control.textHeldHidden = !design.visible;
+      return CreateTextBox(control, parent, caption, design.visible);
     case ControlKind::kListBox:
       return CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                              WS_CHILD | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | visible,
@@ -536,9 +600,7 @@ void Win32Form::State::CreateWindows() {
 
   backBrush = SolidBrush(ToColorRef(blueprint.backColor));
   if (blueprint.backgroundPicture) {
-    picture.reset(
-        static_cast<HBITMAP>(LoadImageA(ThisModule(), MAKEINTRESOURCEA(STORMCREST_BACKGROUND),
-                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    picture = LoadResourcePicture(STORMCREST_BACKGROUND);
   }
   if (blueprint.icon) {
     // Shared icons belong to the module: nothing to free.
@@ -571,7 +633,7 @@ void Win32Form::State::CreateWindows() {
         control.backBrush = SolidBrush(ToColorRef(*control.blueprint.backColor));
       const HWND parent =
           container != nullptr && container->window != nullptr ? container->window : window;
-      control.window = CreateControlWindow(control, parent);
+      control.window = CreateControlWindow(control, parent, Utf8ToWide(control.blueprint.caption));
       if (control.window != nullptr) {
         SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(control.font.get()),
                      FALSE);
@@ -589,8 +651,9 @@ void Win32Form::State::CreateWindows() {
   }
 }
 
-Win32Form::Win32Form(Win32EventLoop& events, const Dpi& dpi, const FormDesign& blueprint)
-    : state_(std::make_unique<State>(events, dpi, blueprint)) {
+Win32Form::Win32Form(Win32EventLoop& events, RichEditLibrary& richEdit, const Dpi& dpi,
+                     const FormDesign& blueprint)
+    : state_(std::make_unique<State>(events, richEdit, dpi, blueprint)) {
   state_->CreateWindows();
 }
 
@@ -702,9 +765,11 @@ bool Win32Form::ControlVisible(std::string_view control) const {
 }
 
 void Win32Form::SetControlVisible(std::string_view control, bool visible) {
-  const auto* found = state_->Find(control);
+  auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->window == nullptr)
     return;
+  if (visible && found->textHeldHidden)
+    state_->ShowHeldTextBox(*found);
   ShowWindow(found->window, visible ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -793,8 +858,7 @@ void Win32Form::RunHandlerNow(std::string_view control, FormEvent event) {
 // ---------------------------------------------------------------------------------------------
 // The toolkit
 
-Win32Toolkit::Win32Toolkit(Win32EventLoop& events)
-    : events_(events), dpi_(ScreenDpi()), richEdit_(LoadLibraryW(L"riched20.dll")) {
+Win32Toolkit::Win32Toolkit(Win32EventLoop& events) : events_(events), dpi_(ScreenDpi()) {
   RegisterClasses();
 }
 
@@ -804,12 +868,21 @@ Win32Toolkit::~Win32Toolkit() {
     if (const auto form = weak.lock())
       form->Close();
   }
-  if (richEdit_ != nullptr)
-    FreeLibrary(richEdit_);
+}
+
+RichEditLibrary::~RichEditLibrary() {
+  if (module_ != nullptr)
+    FreeLibrary(module_);
+}
+
+bool RichEditLibrary::Load() {
+  if (module_ == nullptr)
+    module_ = LoadLibraryW(L"riched20.dll");
+  return module_ != nullptr;
 }
 
 std::shared_ptr<Form> Win32Toolkit::LoadForm(const FormDesign& blueprint) {
-  auto form = std::make_shared<Win32Form>(events_, dpi_, blueprint);
+  auto form = std::make_shared<Win32Form>(events_, richEdit_, dpi_, blueprint);
   form->state_->self = form;
   std::erase_if(forms_, [](const std::weak_ptr<Win32Form>& f) { return f.expired(); });
   forms_.push_back(form);

@@ -25,6 +25,23 @@ struct Dpi {
 };
 Dpi ScreenDpi();
 
+// riched20.dll, which draws the text boxes. Loaded with the first text box that is shown: a hidden
+// one keeps its text in a plain window, and the library (with the OLE libraries it pulls in)
+// would be most of what the program's first window costs in memory.
+class RichEditLibrary {
+ public:
+  RichEditLibrary() = default;
+  ~RichEditLibrary();
+  RichEditLibrary(const RichEditLibrary&) = delete;
+  RichEditLibrary& operator=(const RichEditLibrary&) = delete;
+
+  // Loads it if it is not yet; false when it cannot be.
+  bool Load();
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
 class Win32Toolkit : public Toolkit {
  public:
   explicit Win32Toolkit(Win32EventLoop& events);
@@ -43,14 +60,15 @@ class Win32Toolkit : public Toolkit {
  private:
   Win32EventLoop& events_;
   Dpi dpi_;
-  HMODULE richEdit_ = nullptr;  // the text boxes' control
+  RichEditLibrary richEdit_;  // freed after the forms are closed
   std::vector<std::weak_ptr<Win32Form>> forms_;
 };
 
 // A loaded window. Beyond the Form interface it gives the window handles of its controls.
 class Win32Form : public Form, public std::enable_shared_from_this<Win32Form> {
  public:
-  Win32Form(Win32EventLoop& events, const Dpi& dpi, const FormDesign& design);
+  Win32Form(Win32EventLoop& events, RichEditLibrary& richEdit, const Dpi& dpi,
+            const FormDesign& design);
   ~Win32Form() override;
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;

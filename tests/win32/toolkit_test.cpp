@@ -171,6 +171,18 @@ TEST_F(Toolkit, ControlsKeepTheirTextListsAndVisibility) {
     form->SetText(box, decorated);
     EXPECT_EQ(form->Text(box), decorated) << box;
   }
+  // A hidden text box holds its text in a plain window until it is first shown; then a rich edit
+  // box with that text takes its place.
+  form->SetControlVisible("Text9", true);
+  EXPECT_TRUE(form->ControlVisible("Text9"));
+  EXPECT_EQ(form->Text("Text9"), decorated);
+  char className[32] = {};
+  GetClassNameA(Hwnd(AsWin32(*form).ControlHandle("Text9")), className, sizeof className);
+  EXPECT_STREQ(className, "RichEdit20W");
+  form->SetText("Text9", "2");
+  form->SetControlVisible("Text9", false);
+  EXPECT_FALSE(form->ControlVisible("Text9"));
+  EXPECT_EQ(form->Text("Text9"), "2");
   form->SetText("Label1", decorated);
   form->Show();
   UpdateWindow(ToHwnd(form->Handle()));
