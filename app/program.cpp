@@ -21,8 +21,9 @@ struct Program::State {
         events(eventsIn),
         toolkit(toolkitIn),
         chat(desktopIn, eventsIn),
-        chat1(desktopIn, eventsIn),
-        chat2(desktopIn, eventsIn) {}
+        chatWatch(std::make_shared<client::ChatRoomWatch>(desktopIn, eventsIn)),
+        chat1(chatWatch),
+        chat2(chatWatch) {}
 
   ~State() {
     // The program's windows go with it: none of their handlers may run into a program that is
@@ -103,6 +104,8 @@ struct Program::State {
   std::shared_ptr<Form> idle;
   std::shared_ptr<Form> link;
   std::unique_ptr<commands::ChatCommands> commands;
+  // The two scanners share their looks at the room; each reports every line on its own.
+  std::shared_ptr<client::ChatRoomWatch> chatWatch;
   client::ChatScanner chat1;
   client::ChatScanner chat2;
 };

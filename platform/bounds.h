@@ -27,8 +27,17 @@ inline constexpr std::chrono::milliseconds kChatLineTaken = 2s;
 // what it has; a window lookup or caption read costs the client nothing and goes on.
 inline constexpr std::chrono::milliseconds kProbeRun = 60s;
 
-// How often the chat scanner reads the room's conversation.
+// How often the chat scanners look at the room while lines come.
 inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;
+// After this long with nothing new, they look less often...
+inline constexpr std::chrono::milliseconds kChatQuietSpell = 2s;
+// ...at this pace, and at once at the fast one again when a look finds a change. A line said in a
+// quiet room waits up to this long (plus the timer's lateness) to be seen.
+inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 80ms;
+// A look whose cheap test (the conversation's length and first characters) shows nothing new reads
+// no further; a whole reading still comes at least this often, so that a change the test cannot
+// show (a box whose length and start stay put) waits at most this long plus a look.
+inline constexpr std::chrono::milliseconds kChatWholeReadingInterval = 1s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
 // adding lines while it is read); after these the look is given up until the next.
 inline constexpr int kChatReadAttempts = 3;

@@ -1,14 +1,19 @@
 // Seeing the client change: from the moment the stand-in client (a process of its own) opens a
 // member window, opens an IM window or says a line, to the moment the program's wait or its chat
-// scanner sees it. Then what one chat scanner costs while the room is quiet.
-//   bench_latency.exe [--trials N] [--unix-pid N] [--wineserver-pid N]
+// scanner sees it. Then the program's two chat scanners against two of the scanner as it was
+// (bench/baseline_chat_scanner), side by side in rounds: their processor time (ours and Wine's
+// server's) in a quiet room, with a line a second and with a line every 100 ms, and each line's
+// delay.
+//   bench_latency.exe [--trials N] [--rounds N] [--unix-pid N] [--wineserver-pid N]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/baseline_chat_scanner.h"
 #include "bench/bench_bounds.h"
 #include "bench/stats.h"
 #include "bench/win32/cpu_meter.h"
@@ -28,7 +33,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kRoomEntries = 23;
-constexpr std::chrono::seconds kQuietSeconds{5};
+
+// A scanner pair's phase: first long enough for the program's scanners to reach their quiet pace,
+// then measured; then a moment for the lines said at its end to come in, not measured.
+constexpr std::chrono::milliseconds kSettle = bounds::kChatQuietSpell + 500ms;
+constexpr std::chrono::milliseconds kMeasured = 6s;
+constexpr std::chrono::milliseconds kLastLines = 500ms;
 
 // Peers that wait for a window by polling, and how often they look. A change at a random moment
 // waits half an interval for them at the median.
@@ -74,7 +84,7 @@ struct Trials {
 class LatencyBench {
  public:
   LatencyBench(SharedStimulus& stimulus, StandInProcess& standIn)
-      : stimulus_(stimulus), standIn_(standIn), scanner_(desktop_, events_) {}
+      : stimulus_(stimulus), standIn_(standIn), scanner_(std::in_place, desktop_, events_) {}
 
   bool WaitForRoom() {
     return events_.SpinUntil(
@@ -122,7 +132,7 @@ class LatencyBench {
     Trials trials;
     std::string expected;
     std::int64_t seen = 0;
-    scanner_.ChatLine = [&](const std::string& speaker, const std::string& text) {
+    scanner_->ChatLine = [&](const std::string& speaker, const std::string& text) {
       if (speaker == kStimulusMember && text == expected && seen == 0)
         seen = CounterNow();
     };
@@ -140,47 +150,102 @@ class LatencyBench {
       }
       trials.Add(stimulus_, seen);
     }
-    scanner_.ChatLine = nullptr;
+    scanner_->ChatLine = nullptr;
     return trials;
   }
 
-  void StartScanner() { scanner_.ScanOn(); }
+  void StartScanner() { scanner_->ScanOn(); }
+  // The scanner that ran all along goes before the pairs are measured.
+  void StopScanner() { scanner_.reset(); }
 
-  // Where a scan's time goes: the processor time of its two parts, each repeated.
+  // Where a look's time goes: the processor time of its parts, each repeated.
   void ScanBreakdown(const CpuMeter& meter) {
     constexpr int kRepeats = 200;
     const WindowHandle conversation = client::FindChild(desktop_, client::FindChatRoom(desktop_),
                                                         client::window_class::kRichText);
     const std::size_t length = desktop_.SendGetText(conversation).size();
-    const CpuReading start = meter.Read();
-    for (int i = 0; i < kRepeats; ++i)
-      client::FindChatRoom(desktop_);
-    const CpuReading found = meter.Read();
-    for (int i = 0; i < kRepeats; ++i)
-      desktop_.SendGetText(conversation);
-    const CpuReading read = meter.Read();
-    const auto perCall = [&](const CpuReading& before, const CpuReading& after) {
+    std::string parts;
+    const auto part = [&](const char* name, const std::function<void()>& call) {
+      const CpuReading before = meter.Read();
+      for (int i = 0; i < kRepeats; ++i)
+        call();
+      const CpuReading after = meter.Read();
       std::string text =
           Format("%.0f µs", (after.processSeconds - before.processSeconds) * 1e6 / kRepeats);
       if (before.serverSeconds && after.serverSeconds) {
         text += Format(" + wineserver %.0f µs",
                        (*after.serverSeconds - *before.serverSeconds) * 1e6 / kRepeats);
       }
-      return text;
+      parts += std::string(parts.empty() ? "" : "; ") + name + " " + text;
     };
-    std::printf(
-        "one scan's parts, processor time per call: FindChatRoom %s; reading the "
-        "conversation (%zu bytes) %s\n",
-        perCall(start, found).c_str(), length, perCall(found, read).c_str());
+    part("FindChatRoom", [&] { client::FindChatRoom(desktop_); });
+    part("WM_GETTEXTLENGTH", [&] { desktop_.SendMessage(conversation, wm::kGetTextLength, 0, 0); });
+    part("the conversation's first 64 characters",
+         [&] { desktop_.SendGetTextInto(conversation, 65); });
+    part(Format("reading the conversation (%.0f bytes)", static_cast<double>(length)).c_str(),
+         [&] { desktop_.SendGetText(conversation); });
+    std::printf("one look's parts, processor time per call: %s\n", parts.c_str());
   }
 
-  // The program at rest with one chat scanner on a quiet room: its outermost loop.
-  CpuShare QuietScannerCost(const CpuMeter& meter) {
+  struct Phase {
+    CpuShare cpu;
+    std::vector<double> delaysMs;  // each scanner's, from the stand-in's end of saying the line
+    int said = 0;
+    int reports = 0;  // reports of lines said in the phase, both scanners together
+  };
+
+  // Two scanners of one kind on the stand-in's room, which says a line every `period` (0: none),
+  // as the program runs them: only the measured part counts.
+  template <class Pair>
+  Phase ScannerPhase(const CpuMeter& meter, std::chrono::milliseconds period) {
+    Phase phase;
+    std::vector<std::uint64_t> posted;
+    const std::uint64_t firstTrial = lastTrial_ + 1;
+    {
+      Pair pair(desktop_, events_);
+      pair.Each([&](auto& scanner) {
+        scanner.ChatLine = [&](const std::string& speaker, const std::string& text) {
+          const std::int64_t seen = CounterNow();
+          const std::string prefix = TrialLine(0).substr(0, TrialLine(0).size() - 1);
+          if (speaker != kStimulusMember || !text.starts_with(prefix))
+            return;
+          const std::uint64_t trial = std::strtoull(text.c_str() + prefix.size(), nullptr, 10);
+          if (trial < firstTrial || text != TrialLine(trial))
+            return;
+          ++phase.reports;
+          const std::int64_t done = stimulus_.DoneCounterOf(trial);
+          if (done != 0)
+            phase.delaysMs.push_back(CounterMilliseconds(seen - done));
+        };
+        scanner.ScanOn();
+      });
+      events_.WaitUntil(events_.SteadyNow() + kSettle);
+      std::unique_ptr<Timer> talker;
+      if (period.count() > 0) {
+        talker = events_.StartTimer(period, [&] {
+          const std::uint64_t trial = NextTrial();
+          if (standIn_.Post(kSayLine, trial))
+            ++phase.said;
+        });
+      }
+      const CpuReading before = meter.Read();
+      events_.WaitUntil(events_.SteadyNow() + kMeasured);
+      phase.cpu = CpuMeter::Between(before, meter.Read());
+      talker.reset();
+      events_.WaitUntil(events_.SteadyNow() + kLastLines);
+    }
+    return phase;
+  }
+
+  // The same stretch with no scanner, or with an empty timer at the fast pace: what is left is
+  // the floor every phase stands on.
+  CpuShare IdlePhase(const CpuMeter& meter, bool emptyTimer) {
+    std::unique_ptr<Timer> timer;
+    if (emptyTimer)
+      timer = events_.StartTimer(bounds::kChatScanInterval, [] {});
+    events_.WaitUntil(events_.SteadyNow() + kSettle);
     const CpuReading before = meter.Read();
-    const std::unique_ptr<Timer> end =
-        events_.StartTimer(std::chrono::duration_cast<std::chrono::milliseconds>(kQuietSeconds),
-                           [this] { events_.RequestEnd(); });
-    events_.Run();  // the loop ends for good here: this comes last
+    events_.WaitUntil(events_.SteadyNow() + kMeasured);
     return CpuMeter::Between(before, meter.Read());
   }
 
@@ -193,13 +258,78 @@ class LatencyBench {
   StandInProcess& standIn_;
   stormcrest::win32::Win32Desktop desktop_;
   stormcrest::win32::Win32EventLoop events_;
-  client::ChatScanner scanner_;
+  std::optional<client::ChatScanner> scanner_;
   std::uint64_t lastTrial_ = 0;
 };
 
 std::string Milliseconds(double value) {
   return Format("%.1f ms", value);
 }
+
+// The two scanners the program runs, sharing their looks.
+struct ProgramPair {
+  std::shared_ptr<client::ChatRoomWatch> watch;
+  client::ChatScanner first;
+  client::ChatScanner second;
+  ProgramPair(Desktop& desktop, EventLoop& events)
+      : watch(std::make_shared<client::ChatRoomWatch>(desktop, events)),
+        first(watch),
+        second(watch) {}
+  template <class Do>
+  void Each(const Do& act) {
+    act(first);
+    act(second);
+  }
+};
+
+// Two of the scanner as it was, each on its own.
+struct BaselinePair {
+  BaselineChatScanner first;
+  BaselineChatScanner second;
+  BaselinePair(Desktop& desktop, EventLoop& events)
+      : first(desktop, events), second(desktop, events) {}
+  template <class Do>
+  void Each(const Do& act) {
+    act(first);
+    act(second);
+  }
+};
+
+// One kind of scanner pair in one room over every round: processor time as medians of the
+// rounds, delays pooled.
+struct PairFigures {
+  std::vector<double> ours;
+  std::vector<double> server;
+  std::vector<double> delaysMs;
+  int said = 0;
+  int reports = 0;
+
+  void Add(const LatencyBench::Phase& phase) {
+    ours.push_back(phase.cpu.processPercent);
+    if (phase.cpu.serverPercent)
+      server.push_back(*phase.cpu.serverPercent);
+    delaysMs.insert(delaysMs.end(), phase.delaysMs.begin(), phase.delaysMs.end());
+    said += phase.said;
+    reports += phase.reports;
+  }
+  double Ours() const { return Median(ours); }
+  double Total() const { return Ours() + (server.empty() ? 0 : Median(server)); }
+  std::string Cpu() const {
+    std::string text = Format("%.2f %%", Ours());
+    if (!server.empty())
+      text += Format(" + wineserver %.2f %%", Median(server)) + Format(" = %.2f %%", Total());
+    return text;
+  }
+  std::string Delays() const {
+    std::string text = "median " + Milliseconds(Median(delaysMs)) + ", p99 " +
+                       Milliseconds(Quantile(delaysMs, 0.99));
+    // Each line is reported by both scanners.
+    const int missed = 2 * said - reports;
+    text += Format(" (%.0f lines", said) +
+            (missed != 0 ? Format(", %.0f reports missing)", missed) : std::string(")"));
+    return text;
+  }
+};
 
 // The figure counts from the moment the change was complete in the stand-in (the window with
 // all its controls, the line in the conversation): the stand-in's own time to make it is the
@@ -231,9 +361,12 @@ void Report(const std::string& figure, const std::string& goal, const Trials& tr
 
 int Run(int argc, char** argv) {
   int trials = 200;
+  int rounds = 3;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--trials") == 0)
       trials = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--rounds") == 0)
+      rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   const CpuMeter meter = CpuMeter::FromArguments(argc, argv);
   const std::string name = "StormcrestBenchStimulus" + std::to_string(GetCurrentProcessId());
@@ -268,14 +401,75 @@ int Run(int argc, char** argv) {
          bench.ChatTrials(trials));
 
   bench.ScanBreakdown(meter);
-  const CpuShare quiet = bench.QuietScannerCost(meter);
-  std::printf("quiet room, one chat scanner, %.2f s: %.3f %% of a core (server %s)\n",
-              quiet.wallSeconds, quiet.processPercent,
-              quiet.serverPercent ? Format("%.3f %%", *quiet.serverPercent).c_str() : "-");
-  std::string measured = Format("%.2f %%", quiet.processPercent);
-  if (quiet.serverPercent)
-    measured += Format(" + wineserver %.2f %%", *quiet.serverPercent);
-  PrintRow("CPU of one ChatScanner, quiet room (Win32, wine64)", "≤ 0.5 % of a core", measured);
+  bench.StopScanner();
+
+  struct Room {
+    const char* name;
+    std::chrono::milliseconds period;
+    PairFigures before;
+    PairFigures now;
+  };
+  Room rooms[] = {{"quiet room", 0ms, {}, {}},
+                  {"a line a second", 1000ms, {}, {}},
+                  {"a line every 100 ms", 100ms, {}, {}}};
+  std::vector<double> floorOurs, floorServer, timerOurs, timerServer;
+  for (int round = 0; round < rounds; ++round) {
+    const CpuShare idle = bench.IdlePhase(meter, false);
+    floorOurs.push_back(idle.processPercent);
+    floorServer.push_back(idle.serverPercent.value_or(0));
+    const CpuShare timer = bench.IdlePhase(meter, true);
+    timerOurs.push_back(timer.processPercent);
+    timerServer.push_back(timer.serverPercent.value_or(0));
+    for (Room& room : rooms) {
+      // Which kind goes first alternates from round to round.
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool baseline = (turn + round) % 2 == 0;
+        const LatencyBench::Phase phase = baseline
+                                              ? bench.ScannerPhase<BaselinePair>(meter, room.period)
+                                              : bench.ScannerPhase<ProgramPair>(meter, room.period);
+        (baseline ? room.before : room.now).Add(phase);
+        std::printf(
+            "round %d, %s, two scanners %s: %.3f %% + wineserver %.3f %%, %d lines, %zu "
+            "delays, median %.1f ms, max %.1f ms\n",
+            round + 1, room.name, baseline ? "as they were" : "as now", phase.cpu.processPercent,
+            phase.cpu.serverPercent.value_or(0), phase.said, phase.delaysMs.size(),
+            Median(phase.delaysMs), Quantile(phase.delaysMs, 1));
+      }
+    }
+  }
+  const std::string floor =
+      Format("%.2f %%", Median(floorOurs)) + Format(" + wineserver %.2f %%", Median(floorServer));
+  const std::string timer =
+      Format("%.2f %%", Median(timerOurs)) + Format(" + wineserver %.2f %%", Median(timerServer));
+  std::printf(
+      "with no scanner: %s; an empty 40 ms timer alone: %s (medians of %d rounds of %.0f "
+      "s)\n",
+      floor.c_str(), timer.c_str(), rounds, std::chrono::duration<double>(kMeasured).count());
+  for (const Room& room : rooms) {
+    std::printf(
+        "%s: two scanners as they were: %s, %s; as now: %s, %s; before/after %.1f:1 "
+        "(ours alone %.1f:1)\n",
+        room.name, room.before.Cpu().c_str(),
+        room.period.count() > 0 ? room.before.Delays().c_str() : "no lines", room.now.Cpu().c_str(),
+        room.period.count() > 0 ? room.now.Delays().c_str() : "no lines",
+        room.before.Total() / room.now.Total(), room.before.Ours() / room.now.Ours());
+  }
+  const Room& quiet = rooms[0];
+  PrintRow("CPU of the two ChatScanners, quiet room (Win32, wine64, median of " +
+               std::to_string(rounds) + " rounds)",
+           "≤ 0.5 % of a core, wineserver included", quiet.now.Cpu(),
+           "as they were: " + quiet.before.Cpu() +
+               Format("; before/after %.1f:1", quiet.before.Total() / quiet.now.Total()) +
+               "; no scanner: " + floor);
+  for (const Room& room : rooms) {
+    if (room.period.count() == 0)
+      continue;
+    PrintRow("Two ChatScanners, " + std::string(room.name) + " (Win32, wine64)",
+             "line seen: median ≤ 60 ms, p99 ≤ 120 ms",
+             room.now.Delays() + "; CPU " + room.now.Cpu(),
+             "as they were: " + room.before.Delays() + "; CPU " + room.before.Cpu() +
+                 Format("; CPU before/after %.1f:1", room.before.Total() / room.now.Total()));
+  }
   return 0;
 }
 

@@ -24,6 +24,8 @@ std::optional<SharedStimulus> SharedStimulus::Create(const std::string& name) {
   view->trial = -1;
   view->counter = 0;
   view->doneCounter = 0;
+  for (volatile LONG64& done : view->doneByTrial)
+    done = 0;
   return SharedStimulus(mapping, view);
 }
 
@@ -54,12 +56,15 @@ SharedStimulus::~SharedStimulus() {
 void SharedStimulus::Mark(std::uint64_t trial) {
   // The counters first: whoever sees the trial's number sees its counters too.
   InterlockedExchange64(&view_->doneCounter, 0);
+  InterlockedExchange64(&view_->doneByTrial[trial % kTrialSlots], 0);
   InterlockedExchange64(&view_->counter, CounterNow());
   InterlockedExchange64(&view_->trial, static_cast<LONG64>(trial));
 }
 
 void SharedStimulus::MarkDone() {
-  InterlockedExchange64(&view_->doneCounter, CounterNow());
+  const std::int64_t now = CounterNow();
+  InterlockedExchange64(&view_->doneByTrial[Trial() % kTrialSlots], now);
+  InterlockedExchange64(&view_->doneCounter, now);
 }
 
 std::uint64_t SharedStimulus::Trial() const {
@@ -72,6 +77,10 @@ std::int64_t SharedStimulus::Counter() const {
 
 std::int64_t SharedStimulus::DoneCounter() const {
   return InterlockedCompareExchange64(&view_->doneCounter, 0, 0);
+}
+
+std::int64_t SharedStimulus::DoneCounterOf(std::uint64_t trial) const {
+  return InterlockedCompareExchange64(&view_->doneByTrial[trial % kTrialSlots], 0, 0);
 }
 
 std::int64_t CounterNow() {

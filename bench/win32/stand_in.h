@@ -5,6 +5,7 @@
 // it. Waits on it are bounded by bench_bounds.h.
 #include "platform/win32/windows_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,10 +27,15 @@ std::string TrialLine(std::uint64_t trial);
 
 // Where the stand-in writes when it acted, as a reading of the performance counter (the same
 // counter in every process).
+// Trials closer together than a benchmark sees them overlap: each recent trial keeps its own
+// readings too, in the slot of its number modulo this.
+inline constexpr std::size_t kTrialSlots = 64;
+
 struct Stimulus {
   volatile LONG64 trial;
   volatile LONG64 counter;      // as it began to act
   volatile LONG64 doneCounter;  // as it had acted (0 until then)
+  volatile LONG64 doneByTrial[kTrialSlots];
 };
 
 // A named block of shared memory holding a Stimulus: made by the benchmark, opened by the
@@ -51,6 +57,8 @@ class SharedStimulus {
   std::uint64_t Trial() const;
   std::int64_t Counter() const;
   std::int64_t DoneCounter() const;
+  // When trial `trial` had acted, while it is among the last kTrialSlots (0: not done yet).
+  std::int64_t DoneCounterOf(std::uint64_t trial) const;
 
  private:
   SharedStimulus(HANDLE mapping, Stimulus* view) : mapping_(mapping), view_(view) {}

@@ -80,11 +80,12 @@ class RandomRooms {
       Show(top);
     }
     const std::size_t before = scanner_.figures().looks;
-    const std::size_t unreadable = scanner_.figures().unreadable;
+    const std::size_t readings = scanner_.figures().readings;
     Run(40ms);
     ASSERT_EQ(scanner_.figures().looks, before + 1);
-    // A look that read nothing leaves the place where the look before it left it.
-    if (!top.silent && scanner_.figures().unreadable == unreadable)
+    // Only a whole reading moves the place: a look that read nothing, or whose cheap test found
+    // nothing new, leaves it where the reading before it left it.
+    if (!top.silent && scanner_.figures().readings > readings)
       previousReading_ = before + 1;
     top.silent = false;
     ++looks_;
@@ -269,7 +270,7 @@ class RandomRooms {
   std::map<std::string, std::vector<std::size_t>> lineIndex_;
   std::deque<std::string> recent_;
   std::size_t looks_ = 0;
-  std::size_t previousReading_ = 0;  // the number of the last look that read the box
+  std::size_t previousReading_ = 0;  // the number of the last look that read the box whole
   Figures figures_;
 };
 
