@@ -179,6 +179,9 @@ class LatencyBench {
       parts += std::string(parts.empty() ? "" : "; ") + name + " " + text;
     };
     part("FindChatRoom", [&] { client::FindChatRoom(desktop_); });
+    const WindowHandle mdiClient = client::FindMdiClient(desktop_);
+    part("the top document window",
+         [&] { client::FindChild(desktop_, mdiClient, client::window_class::kChild); });
     part("WM_GETTEXTLENGTH", [&] { desktop_.SendMessage(conversation, wm::kGetTextLength, 0, 0); });
     part("the conversation's first 64 characters",
          [&] { desktop_.SendGetTextInto(conversation, 65); });

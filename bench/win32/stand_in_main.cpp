@@ -7,13 +7,14 @@
 // First: the host's header takes back the Win32 macros that would rename the model's members.
 #include "practice/win32/client_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/room_scene.h"
@@ -62,7 +63,7 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// A command waiting for its moment; command 0: none.
+// A command waiting for its moment.
 struct Pending {
   UINT command = 0;
   std::uint64_t trial = 0;
@@ -103,7 +104,9 @@ int Run(int argc, char** argv) {
     return 4;
   std::mt19937 random(20240601);
   std::uniform_int_distribution<int> delayMs(kLeastDelayMs, kMostDelayMs);
-  Pending pending;
+  // In the order they came: a benchmark may post the next before this one's moment (a line every
+  // 100 ms against a delay of up to 85 ms, late under load), and none may be dropped.
+  std::deque<Pending> pending;
   // The windows are made through the stand-in's host in the stand-in's own order and classes,
   // here rather than by the model, so that the moment a window became complete (every control
   // the program's lookup asks for is there) can be marked. A WM_CLOSE destroys them as usual.
@@ -162,18 +165,24 @@ int Run(int argc, char** argv) {
       }
       if (IsCommand(message)) {
         const double delay = delayMs(random);
-        pending = Pending{message.message, static_cast<std::uint64_t>(message.wParam),
-                          CounterNow() + static_cast<std::int64_t>(delay / CounterMilliseconds(1))};
+        const std::int64_t due =
+            CounterNow() + static_cast<std::int64_t>(delay / CounterMilliseconds(1));
+        // Never before the one ahead of it: the lines are said in the order they were asked for.
+        pending.push_back(
+            Pending{message.message, static_cast<std::uint64_t>(message.wParam),
+                    pending.empty() ? due : std::max(due, pending.back().dueCounter)});
         continue;
       }
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
     DWORD timeoutMs = INFINITE;
-    if (pending.command != 0) {
-      const std::int64_t left = pending.dueCounter - CounterNow();
+    if (!pending.empty()) {
+      const std::int64_t left = pending.front().dueCounter - CounterNow();
       if (left <= 0) {
-        act(std::exchange(pending, Pending{}));
+        const Pending command = pending.front();
+        pending.pop_front();
+        act(command);
         continue;
       }
       timeoutMs = static_cast<DWORD>(std::ceil(CounterMilliseconds(left)));
