@@ -25,12 +25,12 @@ inline constexpr std::string_view kStimulusMember = "Member0003";
 // The line said for a trial.
 std::string TrialLine(std::uint64_t trial);
 
-// Where the stand-in writes when it acted, as a reading of the performance counter (the same
-// counter in every process).
 // Trials closer together than a benchmark sees them overlap: each recent trial keeps its own
 // readings too, in the slot of its number modulo this.
 inline constexpr std::size_t kTrialSlots = 64;
 
+// Where the stand-in writes when it acted, as a reading of the performance counter (the same
+// counter in every process).
 struct Stimulus {
   volatile LONG64 trial;
   volatile LONG64 counter;      // as it began to act
