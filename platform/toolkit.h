@@ -92,8 +92,17 @@ struct FormDesign {
 // handler the form closes.
 enum class FormEvent { kLoad, kClick, kMouseDown, kTimer, kSystemClose };
 
+// Throws std::invalid_argument, naming the form and the name, unless `control` is "" (the form
+// itself), one of the design's controls or one of its menu items. Every call that takes a control's
+// name checks it first, in both toolkits: a misspelt name fails at once instead of leaving a dead
+// button.
+void RequireKnownControl(const FormDesign& design, std::string_view control);
+// The same for the name of one of the design's menus.
+void RequireKnownMenu(const FormDesign& design, std::string_view menu);
+
 // A loaded window of the program. Control names are those of its FormDesign; "" names the form
-// itself (its background, for kMouseDown). Menu items are controls too, for kClick.
+// itself (its background, for kMouseDown). Menu items are controls too, for kClick. Any other name
+// is refused (RequireKnownControl), also once the form has closed.
 class Form {
  public:
   virtual ~Form() = default;
@@ -148,7 +157,8 @@ class Toolkit {
   // other windows are still handled meanwhile.
   virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
   // Pops up `owner`'s menu `menuName` at the mouse pointer, left-aligned, chosen with the left
-  // button; returns once it is dismissed, after the chosen item's kClick handler has run.
+  // button; returns once it is dismissed, after the chosen item's kClick handler has run. A name
+  // the owner's design lacks is refused (RequireKnownMenu).
   virtual void PopupMenu(Form& owner, std::string_view menuName) = 0;
   // Ends the program at once: every window goes and no handler runs again. Throws
   // ProgramEnded to unwind the handlers on the stack.

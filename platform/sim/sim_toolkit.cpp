@@ -149,6 +149,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   bool IsClosed() const override { return closed_; }
 
   std::string Text(std::string_view control) const override {
+    RequireKnownControl(design_, control);
     if (control.empty())
       return closed_ ? std::string() : caption_;
     const ControlState* state = Find(control, HasText);
@@ -156,6 +157,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   }
 
   void SetText(std::string_view control, std::string_view text) override {
+    RequireKnownControl(design_, control);
     if (closed_)
       return;
     if (control.empty()) {
@@ -171,31 +173,37 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   }
 
   bool ControlVisible(std::string_view control) const override {
+    RequireKnownControl(design_, control);
     const ControlState* state = Find(control, IsWindowed);
     return state != nullptr && state->visible;
   }
 
   void SetControlVisible(std::string_view control, bool visible) override {
+    RequireKnownControl(design_, control);
     if (ControlState* state = Find(control, IsWindowed))
       state->visible = visible;
   }
 
   void ListClear(std::string_view control) override {
+    RequireKnownControl(design_, control);
     if (ControlState* state = Find(control, IsList))
       state->items.clear();
   }
 
   void ListAdd(std::string_view control, std::string_view item) override {
+    RequireKnownControl(design_, control);
     if (ControlState* state = Find(control, IsList))
       state->items.emplace_back(item);
   }
 
   int ListCount(std::string_view control) const override {
+    RequireKnownControl(design_, control);
     const ControlState* state = Find(control, IsList);
     return state == nullptr ? 0 : static_cast<int>(state->items.size());
   }
 
   std::string ListItem(std::string_view control, int index) const override {
+    RequireKnownControl(design_, control);
     const ControlState* state = Find(control, IsList);
     if (state == nullptr || index < 0 || static_cast<std::size_t>(index) >= state->items.size()) {
       return {};
@@ -204,6 +212,7 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   }
 
   void SetTimerEnabled(std::string_view control, bool enabled) override {
+    RequireKnownControl(design_, control);
     ControlState* state = Find(control);
     if (closed_ || !environment_->alive || state == nullptr || state->kind != ControlKind::kTimer)
       return;
@@ -225,11 +234,13 @@ class SimForm : public Form, public std::enable_shared_from_this<SimForm> {
   }
 
   bool TimerEnabled(std::string_view control) const override {
+    RequireKnownControl(design_, control);
     const ControlState* state = Find(control);
     return state != nullptr && state->timerEnabled;
   }
 
   void On(std::string_view control, FormEvent event, std::function<void()> handler) override {
+    RequireKnownControl(design_, control);
     if (closed_)
       return;
     handlers_[{std::string(control), event}] = std::move(handler);
@@ -453,6 +464,7 @@ void SimToolkit::PopupMenu(Form& owner, std::string_view menuName) {
   SimEventLoop& events = state.environment->events;
   if (events.Ending())
     throw ProgramEnded{};
+  RequireKnownMenu(owner.Design(), menuName);
   auto* const ours = dynamic_cast<SimForm*>(&owner);
   if (ours == nullptr || owner.IsClosed())
     return;

@@ -722,6 +722,7 @@ bool Win32Form::IsClosed() const {
 }
 
 std::string Win32Form::Text(std::string_view control) const {
+  RequireKnownControl(state_->blueprint, control);
   if (state_->closed)
     return {};
   if (control.empty())
@@ -735,6 +736,7 @@ std::string Win32Form::Text(std::string_view control) const {
 }
 
 void Win32Form::SetText(std::string_view control, std::string_view text) {
+  RequireKnownControl(state_->blueprint, control);
   if (state_->closed)
     return;
   if (control.empty()) {
@@ -757,6 +759,7 @@ void Win32Form::SetText(std::string_view control, std::string_view text) {
 }
 
 bool Win32Form::ControlVisible(std::string_view control) const {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->window == nullptr)
     return false;
@@ -765,6 +768,7 @@ bool Win32Form::ControlVisible(std::string_view control) const {
 }
 
 void Win32Form::SetControlVisible(std::string_view control, bool visible) {
+  RequireKnownControl(state_->blueprint, control);
   auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->window == nullptr)
     return;
@@ -774,6 +778,7 @@ void Win32Form::SetControlVisible(std::string_view control, bool visible) {
 }
 
 void Win32Form::ListClear(std::string_view control) {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox)
     return;
@@ -781,6 +786,7 @@ void Win32Form::ListClear(std::string_view control) {
 }
 
 void Win32Form::ListAdd(std::string_view control, std::string_view item) {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox)
     return;
@@ -789,6 +795,7 @@ void Win32Form::ListAdd(std::string_view control, std::string_view item) {
 }
 
 int Win32Form::ListCount(std::string_view control) const {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox)
     return 0;
@@ -796,6 +803,7 @@ int Win32Form::ListCount(std::string_view control) const {
 }
 
 std::string Win32Form::ListItem(std::string_view control, int index) const {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kListBox ||
       index < 0) {
@@ -813,6 +821,7 @@ std::string Win32Form::ListItem(std::string_view control, int index) const {
 }
 
 void Win32Form::SetTimerEnabled(std::string_view control, bool enabled) {
+  RequireKnownControl(state_->blueprint, control);
   auto* found = state_->Find(control);
   if (state_->closed || found == nullptr || found->blueprint.kind != ControlKind::kTimer)
     return;
@@ -827,12 +836,14 @@ void Win32Form::SetTimerEnabled(std::string_view control, bool enabled) {
 }
 
 bool Win32Form::TimerEnabled(std::string_view control) const {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   return !state_->closed && found != nullptr && found->blueprint.kind == ControlKind::kTimer &&
          found->timerEnabled;
 }
 
 void Win32Form::On(std::string_view control, FormEvent event, std::function<void()> handler) {
+  RequireKnownControl(state_->blueprint, control);
   if (state_->closed)
     return;
   state_->handlers[{std::string(control), event}] =
@@ -840,6 +851,7 @@ void Win32Form::On(std::string_view control, FormEvent event, std::function<void
 }
 
 WindowHandle Win32Form::ControlHandle(std::string_view control) const {
+  RequireKnownControl(state_->blueprint, control);
   const auto* found = state_->Find(control);
   return state_->closed || found == nullptr ? 0 : FromHwnd(found->window);
 }
@@ -901,6 +913,7 @@ void Win32Toolkit::MessageBox(std::string_view text, std::string_view caption) {
 
 void Win32Toolkit::PopupMenu(Form& owner, std::string_view menuName) {
   events_.ThrowIfInterrupted();
+  RequireKnownMenu(owner.Design(), menuName);
   auto* form = dynamic_cast<Win32Form*>(&owner);
   if (form == nullptr || form->IsClosed())
     return;

@@ -30,12 +30,12 @@ TEST(ListCommands, XIgnoresEveryMatchingMemberAndConfirmsEachInRoomOrder) {
                           "15.000 Bob22: " + XedLine("jimbob")));
   EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre("Bobby", "jimbob"));
   // The lists hold the room without the user, and the matches.
-  const auto main = room.Window("Form3");
-  ASSERT_EQ(main->ListCount("List1"), 3);
-  EXPECT_EQ(main->ListItem("List1", 0), "Bobby");
-  EXPECT_EQ(main->ListItem("List1", 2), "Rob");
-  ASSERT_EQ(main->ListCount("List2"), 2);
-  EXPECT_EQ(main->ListItem("List2", 1), "jimbob");
+  const auto main = room.Window(form3::kName);
+  ASSERT_EQ(main->ListCount(form3::kList1), 3);
+  EXPECT_EQ(main->ListItem(form3::kList1, 0), "Bobby");
+  EXPECT_EQ(main->ListItem(form3::kList1, 2), "Rob");
+  ASSERT_EQ(main->ListCount(form3::kList2), 2);
+  EXPECT_EQ(main->ListItem(form3::kList2, 1), "jimbob");
 }
 
 TEST(ListCommands, UnxUndoesAndTheSameLineFromAnotherMemberDoesNothing) {
@@ -123,9 +123,9 @@ TEST(Nesting, ImsOffDuringXRunsAtOnceAndListCommandsWaitTheirTurn) {
   room.Say(11.6, ".unx jim");
   std::vector<std::string> listsInTheMiddle;
   room.At(14.5, [&] {
-    const auto main = room.Window("Form3");
-    for (int i = 0; i < main->ListCount("List2"); ++i)
-      listsInTheMiddle.push_back(main->ListItem("List2", i));
+    const auto main = room.Window(form3::kName);
+    for (int i = 0; i < main->ListCount(form3::kList2); ++i)
+      listsInTheMiddle.push_back(main->ListItem(form3::kList2, i));
   });
   room.Run(60);
   EXPECT_THAT(room.LinesFrom(11.5),
@@ -181,7 +181,7 @@ TEST(ImCommands, OffAndOnForOneMemberThroughTheHandOverBox) {
   room.Say(12, ".imunx");
   room.Run(20);
   EXPECT_THAT(room.LinesFrom(10), ElementsAre("10.000 Bob22: .imx Bobby", "12.000 Bob22: .imunx"));
-  EXPECT_EQ(room.Window("Form3")->Text("Text13"), "");
+  EXPECT_EQ(room.Window(form3::kName)->Text(form3::kText13), "");
   std::vector<std::string> keywords;
   for (const auto& event : room.client.model().Log()) {
     if (event.kind == practice::ClientEventKind::kImSent ||
@@ -214,7 +214,7 @@ TEST(ImCommands, SwitchLinesOnlyWhenTheMessageWentOut) {
 TEST(ShutDown, NothingIsSaidAfterXEvenByACommandWaitingBelowIt) {
   ProgramRoom room;
   room.Say(10, ".x bob");
-  room.Click(12.5, "Form3", "Label3");
+  room.Click(12.5, form3::kName, form3::kLabel3);
   EXPECT_TRUE(room.Run(60));
   const auto lines = room.LinesFrom(12.5);
   ASSERT_EQ(lines.size(), 3u);

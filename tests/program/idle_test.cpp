@@ -32,29 +32,29 @@ std::string At(const char* stamp, const std::string& line) {
 // The idle window open from 5 s on, the reason typed at 6 s and Start pressed at 10 s.
 void StartIdling(ProgramRoom& room, const std::string& reason = "lunch") {
   room.Choose(5, "Idler");
-  room.Type(6, "Form2", "Text1", reason);
-  room.Click(10, "Form2", "Command1");
+  room.Type(6, form2::kName, form2::kText1, reason);
+  room.Click(10, form2::kName, form2::kCommand1);
 }
 
 TEST(IdleAnnouncer, OpeningCyclesAndStopFollowTheTimingTable) {
   ProgramRoom room;
   StartIdling(room);
   room.At(13.5, [&] {
-    const auto window = room.Window("Form2");
-    EXPECT_EQ(window->Text("Text1"), "");  // the reason box emptied
-    EXPECT_EQ(window->Text("Text11"), "lunch");
-    EXPECT_EQ(window->Text("Text10"), "0");
-    EXPECT_FALSE(room.Window("Form3")->IsVisible());
+    const auto window = room.Window(form2::kName);
+    EXPECT_EQ(window->Text(form2::kText1), "");  // the reason box emptied
+    EXPECT_EQ(window->Text(form2::kText11), "lunch");
+    EXPECT_EQ(window->Text(form2::kText10), "0");
+    EXPECT_FALSE(room.Window(form3::kName)->IsVisible());
   });
-  room.At(140, [&] { EXPECT_EQ(room.Window("Form2")->Text("Text9"), "3"); });
-  room.Click(150, "Form2", "Command2");
+  room.At(140, [&] { EXPECT_EQ(room.Window(form2::kName)->Text(form2::kText9), "3"); });
+  room.Click(150, form2::kName, form2::kCommand2);
   room.Run(200);  // past the banner a further cycle would say at 196 s
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre(At("10.000", B), At("11.000", kNowIdle), At("12.000", kLunch),
                           At("72.000", B), At("73.000", Minutes(1)), At("74.000", kLunch),
                           At("134.000", B), At("135.000", Minutes(2)), At("136.000", kLunch),
                           At("150.000", B), At("151.000", kOff), At("152.000", kBack)));
-  EXPECT_EQ(room.Window("Form2")->Text("Text10"), "3");
+  EXPECT_EQ(room.Window(form2::kName)->Text(form2::kText10), "3");
 }
 
 struct StopCase {
@@ -82,7 +82,7 @@ class StopDuringThePause : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopDuringThePause, StopLinesAtOnceAndTheSequenceEndsAtItsNextFlagTest) {
   ProgramRoom room;
   StartIdling(room);
-  room.Click(GetParam().stopAt, "Form2", "Command2");
+  room.Click(GetParam().stopAt, form2::kName, form2::kCommand2);
   room.Run(140);
   EXPECT_THAT(room.LinesFrom(10), ElementsAreArray(GetParam().lines));
 }
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IdleAnnouncer, StartAgainWhileAnnouncingNestsASecondSequence) {
   ProgramRoom room;
   StartIdling(room);
-  room.Click(30, "Form2", "Command1");  // the reason box is empty by now
-  room.Click(100, "Form2", "Command2");
+  room.Click(30, form2::kName, form2::kCommand1);  // the reason box is empty by now
+  room.Click(100, form2::kName, form2::kCommand2);
   room.Run(220);  // past the banner a further cycle of the first would say at 216 s
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre(At("10.000", B), At("11.000", kNowIdle), At("12.000", kLunch),
@@ -138,20 +138,20 @@ TEST(IdleAnnouncer, XStopsSaysTheStopLinesAndNothingOfTheSequenceFollows) {
     SCOPED_TRACE(closeAt);
     ProgramRoom room;
     StartIdling(room);
-    room.Click(closeAt, "Form2", "Label3");
+    room.Click(closeAt, form2::kName, form2::kLabel3);
     room.At(closeAt + 3, [&] {
-      EXPECT_FALSE(room.Window("Form2"));
-      EXPECT_TRUE(room.Window("Form3")->IsVisible());
+      EXPECT_FALSE(room.Window(form2::kName));
+      EXPECT_TRUE(room.Window(form3::kName)->IsVisible());
     });
     // Opened again: fresh state.
     room.Choose(closeAt + 10, "Idler");
     room.At(closeAt + 11, [&] {
-      const auto window = room.Window("Form2");
+      const auto window = room.Window(form2::kName);
       ASSERT_TRUE(window);
-      EXPECT_EQ(window->Text("Text9"), "1");
-      EXPECT_EQ(window->Text("Text10"), "0");
-      EXPECT_EQ(window->Text("Text11"), "");
-      EXPECT_EQ(window->Text("Text1"), "");
+      EXPECT_EQ(window->Text(form2::kText9), "1");
+      EXPECT_EQ(window->Text(form2::kText10), "0");
+      EXPECT_EQ(window->Text(form2::kText11), "");
+      EXPECT_EQ(window->Text(form2::kText1), "");
     });
     room.Run(90);  // past the lines the sequence would have gone on with
     const auto lines = room.LinesFrom(closeAt);
@@ -166,15 +166,15 @@ TEST(IdleAnnouncer, XStopsSaysTheStopLinesAndNothingOfTheSequenceFollows) {
 TEST(IdleAnnouncer, StopAndXWithNothingRunningStillSayTheStopLines) {
   ProgramRoom room("");  // nobody signed on: the name is empty
   room.Choose(5, "Idler");
-  room.Click(10, "Form2", "Command2");
-  room.Click(20, "Form2", "Label3");
+  room.Click(10, form2::kName, form2::kCommand2);
+  room.Click(20, form2::kName, form2::kLabel3);
   room.Run(40);
   EXPECT_THAT(room.Entered(),
               ::testing::IsSupersetOf(std::vector<std::string>{
                   "10.000 " + B, "11.000 " + kOff, "12.000 " + kPrefix + " Is No Longer Idle",
                   "20.000 " + B, "21.000 " + kOff, "22.000 " + kPrefix + " Is No Longer Idle"}));
-  EXPECT_TRUE(room.Window("Form3")->IsVisible());
-  EXPECT_FALSE(room.Window("Form2"));
+  EXPECT_TRUE(room.Window(form3::kName)->IsVisible());
+  EXPECT_FALSE(room.Window(form2::kName));
 }
 
 }  // namespace

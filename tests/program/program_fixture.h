@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/forms/designs.h"
 #include "app/program.h"
 #include "client/fade.h"
 #include "platform/messages.h"
@@ -22,6 +23,11 @@
 #include "practice/sim_client.h"
 
 namespace stormcrest::program_testing {
+
+// The program's windows and controls, by the names their designs give them.
+namespace form1 = app::form1;
+namespace form2 = app::form2;
+namespace form3 = app::form3;
 
 // "[grey] TEXT" when the line is exactly the grey fade of TEXT (likewise blue, red,
 // blue-green); the line unchanged otherwise.
@@ -105,18 +111,20 @@ class ProgramRoom {
   void Say(double seconds, const std::string& text) {
     At(seconds, [this, text] { client.model().UserSays(room, text); });
   }
-  void Click(double seconds, const std::string& form, const std::string& control) {
-    At(seconds, [this, form, control] {
+  void Click(double seconds, std::string_view formName, std::string_view controlName) {
+    At(seconds, [this, form = std::string(formName), control = std::string(controlName)] {
       EXPECT_TRUE(toolkit.Click(form, control)) << form << "." << control;
     });
   }
-  void Type(double seconds, const std::string& form, const std::string& control,
+  void Type(double seconds, std::string_view formName, std::string_view controlName,
             const std::string& text) {
-    At(seconds, [this, form, control, text] { EXPECT_TRUE(toolkit.Type(form, control, text)); });
+    At(seconds, [this, form = std::string(formName), control = std::string(controlName), text] {
+      EXPECT_TRUE(toolkit.Type(form, control, text));
+    });
   }
   // Options, then an item of the pop-up menu a moment later.
   void Choose(double seconds, const std::string& item) {
-    Click(seconds, "Form3", "Label1");
+    Click(seconds, form3::kName, form3::kLabel1);
     At(seconds + 0.1, [this, item] { EXPECT_TRUE(toolkit.ChooseMenuItem(item)) << item; });
   }
 

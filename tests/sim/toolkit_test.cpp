@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,6 @@ TEST_F(ToolkitTest, AFormIsAHiddenWindowOfTheProgramWithItsDesignValues) {
   EXPECT_EQ(form->ListItem("List1", -1), "");
   form->SetText("Text13", "3");
   EXPECT_EQ(form->Text("Text13"), "3");
-  EXPECT_EQ(form->Text("NoSuchControl"), "");
 
   form->Show();
   form->Show();
@@ -199,7 +199,7 @@ TEST_F(ToolkitTest, ThePopupMenuRunsTheChosenItemBeforeItReturns) {
   toolkit.PopupMenu(*menuHolder, "file");  // "Link sender" has no handler anyway
   steps.push_back("dismissed");
 
-  toolkit.PopupMenu(*menuHolder, "no such menu");  // returns at once
+  EXPECT_THROW(toolkit.PopupMenu(*menuHolder, "no such menu"), std::invalid_argument);
   EXPECT_FALSE(toolkit.MenuOpen());
   EXPECT_FALSE(toolkit.ChooseMenuItem("Idler"));
   EXPECT_FALSE(toolkit.DismissMenu());

@@ -201,10 +201,6 @@ TEST_F(Toolkit, ControlsKeepTheirTextListsAndVisibility) {
   EXPECT_EQ(form->ListItem("List1", -1), "");
   form->ListClear("List1");
   EXPECT_EQ(form->ListCount("List1"), 0);
-
-  // Unknown names are ignored.
-  form->SetText("NoSuch", "x");
-  EXPECT_EQ(form->Text("NoSuch"), "");
 }
 
 TEST_F(Toolkit, ClicksAndPressesRunTheirHandlersFromTheLoop) {
