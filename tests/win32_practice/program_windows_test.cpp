@@ -28,15 +28,16 @@ TEST_F(PracticeClient, ScriptClicksChoosesTypesAndPressesOnTheProgramsWindows) {
   main->Show();
   link->Show();
   std::vector<std::string> happened;
-  main->On("Label1", FormEvent::kClick, [&] {
+  main->On(app::form3::kLabel1, FormEvent::kClick, [&] {
     happened.push_back("Options");
-    toolkit.PopupMenu(*menuHolder, "file");
+    toolkit.PopupMenu(*menuHolder, app::form4::kFileMenu);
   });
-  menuHolder->On("Ider", FormEvent::kClick, [&] { happened.push_back("Idler"); });
-  menuHolder->On("link", FormEvent::kClick, [&] { happened.push_back("Link sender"); });
-  link->On("Command4", FormEvent::kClick,
-           [&] { happened.push_back("Send link: " + link->Text("Text1")); });
-  link->On("Command3", FormEvent::kClick, [&] { happened.push_back("Stop"); });
+  menuHolder->On(app::form4::kIdlerItem, FormEvent::kClick, [&] { happened.push_back("Idler"); });
+  menuHolder->On(app::form4::kLinkItem, FormEvent::kClick,
+                 [&] { happened.push_back("Link sender"); });
+  link->On(app::form1::kCommand4, FormEvent::kClick,
+           [&] { happened.push_back("Send link: " + link->Text(app::form1::kText1)); });
+  link->On(app::form1::kCommand3, FormEvent::kClick, [&] { happened.push_back("Stop"); });
   main->On("", FormEvent::kMouseDown, [&] { happened.push_back("Form3 pressed"); });
 
   Launch({"--script", WriteScript("0.5 click Form3.Label1\n"

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/forms/designs.h"
 #include "platform/bounds.h"
 #include "tests/wine_e2e/session.h"
 
 namespace stormcrest::e2e {
 namespace {
+
+namespace form3 = app::form3;
 
 // Long enough for the interrupted command to have run out, so that none of it reaches the next
 // client: the IM window's wait ends only at its bound, and the rest of a ".x" is its pauses
@@ -41,7 +44,7 @@ class ClientGone : public WineSession {
   }
 
   void EndProgramWithX(ClientRun& client) {
-    ASSERT_TRUE(windows_.Click("Form3", "Label3"));
+    ASSERT_TRUE(windows_.Click(form3::kName, form3::kLabel3));
     Expect(client, UnloadLines() + Entries{"* program ended"});
     EXPECT_EQ(program_->WaitForExit(kProcessExits), 0u);
   }

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/forms/designs.h"
 #include "tests/wine_e2e/session.h"
 
 namespace stormcrest::e2e {
 namespace {
+
+namespace form1 = app::form1;
+namespace form3 = app::form3;
 
 constexpr std::string_view kGreeting =
     "Welcome to Stormcrest² the xer is always on so if u know how to use a xer in a c-com thats "
@@ -36,15 +40,15 @@ TEST_F(WineSession, GreetsThenAnnouncesTheLoadAndTheXAnnouncesTheUnloadAndEnds) 
       statics.push_back(TextOf(child));
   }
   EXPECT_EQ(statics, std::vector<std::string>{std::string(kGreeting)});
-  EXPECT_FALSE(Shown("Form3"));
+  EXPECT_FALSE(Shown(form3::kName));
   EXPECT_EQ(LogEntries(client), RoomSetUp());
 
   ASSERT_TRUE(windows_.PressOk());
   Expect(client, LoadLines());
-  EXPECT_TRUE(Shown("Form3"));
+  EXPECT_TRUE(Shown(form3::kName));
   EXPECT_EQ(FindWindowA("#32770", "Stormcrest"), nullptr);
 
-  ASSERT_TRUE(windows_.Click("Form3", "Label3"));
+  ASSERT_TRUE(windows_.Click(form3::kName, form3::kLabel3));
   Expect(client, UnloadLines() + Entries{"* program ended"});
   EXPECT_EQ(program_->WaitForExit(kProcessExits), 0u);
   CloseClient(client, {"* input:", "* ignored:"});
@@ -87,20 +91,22 @@ TEST_F(WineSession, ImsOffSendsTheImOffMessageAndSaysSo) {
 
 TEST_F(WineSession, SendLinkSaysTheTypedLinkOnceAndTheXBringsTheMainWindowBack) {
   ClientRun& client = StartProgramBesideClient();
-  ASSERT_TRUE(windows_.Click("Form3", "Label1"));
+  ASSERT_TRUE(windows_.Click(form3::kName, form3::kLabel1));
   ASSERT_TRUE(WaitUntil([&] { return windows_.Choose("Link sender"); }, kProgramReacts))
       << "the Options menu never opened";
-  ASSERT_TRUE(WaitUntil([&] { return Shown("Form1") && !Shown("Form3"); }, kProgramReacts));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Shown(form1::kName) && !Shown(form3::kName); }, kProgramReacts));
 
   // Sent as typed, unescaped; the accent travels through the ANSI code page both ways.
-  ASSERT_TRUE(windows_.Type("Form1", "Text1", "Café \"menu\""));
-  ASSERT_TRUE(windows_.Type("Form1", "Text2", "stormcrest.example/menu?day=1&meal=<2>"));
-  ASSERT_TRUE(windows_.Click("Form1", "Command4"));
+  ASSERT_TRUE(windows_.Type(form1::kName, form1::kText1, "Café \"menu\""));
+  ASSERT_TRUE(windows_.Type(form1::kName, form1::kText2, "stormcrest.example/menu?day=1&meal=<2>"));
+  ASSERT_TRUE(windows_.Click(form1::kName, form1::kCommand4));
   Expect(client,
          {Said("< a href= \"http://stormcrest.example/menu?day=1&meal=<2>>Café \"menu\"</a>")});
 
-  ASSERT_TRUE(windows_.Click("Form1", "Label7"));
-  EXPECT_TRUE(WaitUntil([&] { return !Shown("Form1") && Shown("Form3"); }, kProgramReacts));
+  ASSERT_TRUE(windows_.Click(form1::kName, form1::kLabel7));
+  EXPECT_TRUE(
+      WaitUntil([&] { return !Shown(form1::kName) && Shown(form3::kName); }, kProgramReacts));
   CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
