@@ -78,6 +78,15 @@ TEST_F(WineSession, XWorksAClientWithHighRecordsThatTakesItsLinesLateAndKeepsThe
   SendMessageA(FindWindowExA(room, conversation, "RICHCNTL", nullptr), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>("half a thought"));
   Expect(client, Entries{Said(".x bob")} + XedMember("Bobby") + XedMember("jimbob"));
+  // The draft goes back once the client has taken the last line, a moment after it is said.
+  const auto input = [&] {
+    char text[64] = {};
+    SendMessageA(FindWindowExA(room, conversation, "RICHCNTL", nullptr), WM_GETTEXT, sizeof text,
+                 reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return input() == "half a thought"; }, kProgramReacts))
+      << "the draft is \"" << input() << "\"";
   CloseClient(client, {"* program still running at the end: stopped", "* input: half a thought",
                        "* ignored: Bobby, jimbob"});
 }
