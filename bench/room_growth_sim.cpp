@@ -12,6 +12,7 @@
 #include "bench/room_scene.h"
 #include "client/room.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 #include "practice/sim_client.h"
 
 namespace stormcrest::bench {

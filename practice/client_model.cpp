@@ -5,19 +5,13 @@
 
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "practice/client_text.h"
+#include "practice/client_windows.h"
 
 namespace stormcrest::practice {
 namespace {
 
 constexpr WParam kCharBackspace = 8;
-
-std::string TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -37,114 +31,6 @@ std::string WithoutLastCharacter(std::string_view utf8) {
 }
 
 }  // namespace
-
-std::array<std::byte, kEntryRecordSize> EntryRecordBytes(std::uint32_t nameRecordAddress) {
-  std::array<std::byte, kEntryRecordSize> bytes{};
-  // The bytes the reader skips hold something, so that a reader at the wrong offset is caught.
-  bytes.fill(std::byte{0xCD});
-  for (std::size_t i = 0; i < 4; ++i) {
-    bytes[kNameRecordAddressOffset + i] =
-        static_cast<std::byte>((nameRecordAddress >> (8 * i)) & 0xFF);
-  }
-  return bytes;
-}
-
-std::array<std::byte, kNameRecordSize> NameRecordBytes(std::string_view ansiName) {
-  std::array<std::byte, kNameRecordSize> bytes{};
-  bytes.fill(std::byte{'X'});
-  const std::size_t length = std::min(ansiName.size(), kScreenNameBytes);
-  for (std::size_t i = 0; i < kScreenNameBytes; ++i) {
-    bytes[kScreenNameOffset + i] = i < length ? static_cast<std::byte>(ansiName[i]) : std::byte{0};
-  }
-  return bytes;
-}
-
-std::string ScreenNameKey(std::string_view screenName) {
-  std::string key = text::ToLower(screenName);
-  std::erase(key, ' ');
-  return key;
-}
-
-bool SameScreenName(std::string_view a, std::string_view b) {
-  return ScreenNameKey(a) == ScreenNameKey(b);
-}
-
-ImRequest ParseImRecipient(std::string_view recipient) {
-  const std::string key = ScreenNameKey(recipient);
-  if (key == "$im_off")
-    return {ImRequest::Kind::kAllOff, {}};
-  if (key == "$im_on")
-    return {ImRequest::Kind::kAllOn, {}};
-  // "$IM_OFF, name": the name is what follows the first comma.
-  if (key.starts_with("$im_off,") || key.starts_with("$im_on,")) {
-    const auto comma = recipient.find(',');
-    return {key.starts_with("$im_off,") ? ImRequest::Kind::kOffFrom : ImRequest::Kind::kOnFrom,
-            TrimBlanks(recipient.substr(comma + 1))};
-  }
-  return {ImRequest::Kind::kMessage, TrimBlanks(recipient)};
-}
-
-std::string ConversationLine(std::string_view speaker, std::string_view text) {
-  std::string line(speaker);
-  line += ":\t";
-  line += text;
-  return line;
-}
-
-std::string StripLineBreaks(std::string_view text) {
-  std::string stripped(text);
-  std::erase_if(stripped, [](char c) { return c == '\r' || c == '\n'; });
-  return stripped;
-}
-
-std::string DescribeEvent(const ClientEvent& event) {
-  switch (event.kind) {
-    case ClientEventKind::kSignedOn:
-      return event.name + " signed on";
-    case ClientEventKind::kSignedOff:
-      return event.name + " signed off";
-    case ClientEventKind::kRoomOpened:
-      return "room " + event.room + " opened";
-    case ClientEventKind::kRoomClosed:
-      return "room " + event.room + " closed";
-    case ClientEventKind::kMemberJoined:
-      return event.name + " joined the room";
-    case ClientEventKind::kMemberLeft:
-      return event.name + " left the room";
-    case ClientEventKind::kLineSaid:
-      return event.name + ": " + event.text;
-    case ClientEventKind::kLineHidden:
-      return "line from " + event.name + " hidden (ignored)";
-    case ClientEventKind::kEmptyLineDropped:
-      return "empty line from " + event.name + " not said";
-    case ClientEventKind::kLineNotSaid:
-      return "line not said (nobody is signed on): " + event.text;
-    case ClientEventKind::kIgnoreChanged:
-      return event.name + (event.on ? " is now ignored" : " is no longer ignored");
-    case ClientEventKind::kMemberWindowOpened:
-      return "member window of " + event.name + " opened";
-    case ClientEventKind::kMemberWindowClosed:
-      return "member window of " + event.name + " closed";
-    case ClientEventKind::kKeyword:
-      return "keyword \"" + event.text + "\"";
-    case ClientEventKind::kImWindowOpened:
-      return "IM window to " + event.name + " opened";
-    case ClientEventKind::kImWindowClosed:
-      return "IM window to " + event.name + " closed unsent";
-    case ClientEventKind::kImSent:
-      return "IM to " + event.name + ": " + event.text;
-    case ClientEventKind::kImSettingChanged:
-      if (event.name.empty()) {
-        return std::string("instant messages turned ") + (event.on ? "on" : "off");
-      }
-      return "instant messages from " + event.name + " turned " + (event.on ? "on" : "off");
-    case ClientEventKind::kErrorBox:
-      return "error box: " + event.text;
-    case ClientEventKind::kErrorBoxClosed:
-      return "error box dismissed";
-  }
-  return {};
-}
 
 ClientModel::ClientModel(ClientHost& host, ClientOptions options) : host_(host), options_(options) {
   frame_ = host_.CreateOwnedWindow(0, client_class::kFrame, kFrameCaption);
@@ -414,19 +300,41 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
                                                   const ClientMessage& message) {
   if (window == 0)
     return std::nullopt;
+  // Each window is one of these, so the first that answers is the one it belongs to.
+  if (auto answer = KeywordBoxMessage(window, message))
+    return answer;
+  if (auto answer = RoomMessage(window, message))
+    return answer;
+  if (auto answer = MemberWindowMessage(window, message))
+    return answer;
+  if (auto answer = ImWindowMessage(window, message))
+    return answer;
+  if (auto answer = ErrorBoxMessage(window, message))
+    return answer;
+  return WelcomeMessage(window, message);
+}
 
-  if (window == keywordBox_ && message.message == wm::kChar) {
-    if (message.wParam == kCharReturn) {
-      GoToKeyword(host_.WindowText(keywordBox_));
-    } else if (message.wParam == kCharBackspace) {
-      host_.SetWindowText(keywordBox_, WithoutLastCharacter(host_.WindowText(keywordBox_)));
-    } else if (message.wParam >= kCharBlank) {
-      host_.SetWindowText(keywordBox_,
-                          host_.WindowText(keywordBox_) + TypedCharacter(message.wParam));
-    }
-    return 0;
+bool ClientModel::TypeInto(WindowHandle box, WParam character) {
+  if (character == kCharReturn)
+    return true;
+  if (character == kCharBackspace) {
+    host_.SetWindowText(box, WithoutLastCharacter(host_.WindowText(box)));
+  } else if (character >= kCharBlank) {
+    host_.SetWindowText(box, host_.WindowText(box) + TypedCharacter(character));
   }
+  return false;
+}
 
+std::optional<LResult> ClientModel::KeywordBoxMessage(WindowHandle window,
+                                                      const ClientMessage& message) {
+  if (window != keywordBox_ || message.message != wm::kChar)
+    return std::nullopt;
+  if (TypeInto(keywordBox_, message.wParam))
+    GoToKeyword(host_.WindowText(keywordBox_));
+  return 0;
+}
+
+std::optional<LResult> ClientModel::RoomMessage(WindowHandle window, const ClientMessage& message) {
   for (auto& [id, room] : rooms_) {
     if (window == room.conversation && message.message == wm::kGetTextLength &&
         std::exchange(room.showPending, false)) {
@@ -437,14 +345,8 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
       return length;
     }
     if (window == room.input && message.message == wm::kChar) {
-      if (message.wParam == kCharReturn) {
+      if (TypeInto(room.input, message.wParam))
         EnterInInput(id, room);
-      } else if (message.wParam == kCharBackspace) {
-        host_.SetWindowText(room.input, WithoutLastCharacter(host_.WindowText(room.input)));
-      } else if (message.wParam >= kCharBlank) {
-        host_.SetWindowText(room.input,
-                            host_.WindowText(room.input) + TypedCharacter(message.wParam));
-      }
       return 0;
     }
     if (window == room.memberList)
@@ -454,7 +356,11 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
       return 0;
     }
   }
+  return std::nullopt;
+}
 
+std::optional<LResult> ClientModel::MemberWindowMessage(WindowHandle window,
+                                                        const ClientMessage& message) {
   for (auto& [memberWindow, state] : memberWindows_) {
     if (window == state.checkbox) {
       switch (message.message) {
@@ -476,7 +382,11 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
       return 0;
     }
   }
+  return std::nullopt;
+}
 
+std::optional<LResult> ClientModel::ImWindowMessage(WindowHandle window,
+                                                    const ClientMessage& message) {
   for (auto& [imWindow, state] : imWindows_) {
     if (window == state.sendIcon) {
       if (message.message == wm::kLButtonDown) {
@@ -495,7 +405,11 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
       return 0;
     }
   }
+  return std::nullopt;
+}
 
+std::optional<LResult> ClientModel::ErrorBoxMessage(WindowHandle window,
+                                                    const ClientMessage& message) {
   for (auto& [box, state] : errorBoxes_) {
     const bool spaceKey = message.wParam == kVkSpace;
     if (window == state.button && spaceKey && message.message == wm::kKeyDown) {
@@ -512,14 +426,17 @@ std::optional<LResult> ClientModel::HandleMessage(WindowHandle window,
       return 0;
     }
   }
-
-  if (window == welcome_ && message.message == wm::kClose) {
-    // The member stays signed on; only the window goes.
-    host_.DestroyWindow(welcome_);
-    welcome_ = 0;
-    return 0;
-  }
   return std::nullopt;
+}
+
+std::optional<LResult> ClientModel::WelcomeMessage(WindowHandle window,
+                                                   const ClientMessage& message) {
+  if (window != welcome_ || message.message != wm::kClose)
+    return std::nullopt;
+  // The member stays signed on; only the window goes.
+  host_.DestroyWindow(welcome_);
+  welcome_ = 0;
+  return 0;
 }
 
 std::optional<LResult> ClientModel::MemberListMessage(Room& room, const ClientMessage& message) {
@@ -896,71 +813,8 @@ void ClientModel::Record(ClientEventKind kind, std::string_view room, std::strin
   event.text = std::string(eventText);
   event.on = on;
   log_.push_back(event);
-  if (onEvent)
-    onEvent(event);
-}
-
-std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
-                                                   ClientOptions& options) {
-  // Digits only, up to ten million.
-  const auto count = [](std::string_view digits) -> std::optional<std::size_t> {
-    if (digits.empty() || digits.size() > 8)
-      return std::nullopt;
-    std::size_t number = 0;
-    for (const char c : digits) {
-      if (c < '0' || c > '9')
-        return std::nullopt;
-      number = number * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return number <= 10'000'000 ? std::optional(number) : std::nullopt;
-  };
-  if (option == "--line-end") {
-    if (value == "crlf") {
-      options.lineEnd = ConversationLineEnd::kCrLf;
-    } else if (value == "lf") {
-      options.lineEnd = ConversationLineEnd::kLf;
-    } else if (value == "cr") {
-      options.lineEnd = ConversationLineEnd::kCr;
-    } else {
-      return "--line-end takes crlf, lf or cr";
-    }
-    return "";
-  }
-  if (option == "--keep-lines") {
-    const auto lines = count(value);
-    if (!lines || *lines == 0)
-      return "--keep-lines takes a number of lines, 1 or more";
-    options.maxConversationLines = *lines;
-    return "";
-  }
-  if (option == "--keep-chars") {
-    const auto chars = count(value);
-    if (!chars)
-      return "--keep-chars takes a number of characters (0: no bound)";
-    options.maxConversationChars = *chars;
-    return "";
-  }
-  if (option == "--bare-breaks" || option == "--torn-readings") {
-    const bool bareBreaks = option == "--bare-breaks";
-    const std::string_view yes = bareBreaks ? "keep" : "on";
-    const std::string_view no = bareBreaks ? "strip" : "off";
-    if (value != yes && value != no)
-      return std::string(option) + " takes " + std::string(yes) + " or " + std::string(no);
-    (bareBreaks ? options.keepBareBreaks : options.changesWhileRead) = value == yes;
-    return "";
-  }
-  return std::nullopt;
-}
-
-std::string_view ConversationOptionsUsage() {
-  return "The conversation box: --line-end crlf|lf|cr (crlf), --keep-lines N (100), --keep-chars "
-         "N\n"
-         "(0: no bound; the oldest characters go, from inside a line too), --bare-breaks "
-         "keep|strip\n"
-         "(strip; keep: a bare CR or LF said stays in its line of a crlf box), --torn-readings "
-         "on|off\n"
-         "(off; on: a line said shows only once the box's length is next asked, right after the\n"
-         "answer).\n";
+  if (EventRaised)
+    EventRaised(event);
 }
 
 }  // namespace stormcrest::practice

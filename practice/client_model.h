@@ -3,204 +3,26 @@
 // hosted either on the simulated desktop or on real Win32 windows. Every behaviour lives here;
 // a host only makes windows, keeps their text, holds memory and delivers messages.
 #include <array>
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "practice/client_events.h"
+#include "practice/client_host.h"
+#include "practice/client_options.h"
+#include "practice/client_records.h"
 
 namespace stormcrest::practice {
 
-// The client's window classes and captions, written out here on their own so that the stand-in
-// does not share a misspelling with the program that drives it.
-namespace client_class {
-inline constexpr std::string_view kFrame = "AOL Frame25";
-inline constexpr std::string_view kMdiClient = "MDIClient";
-inline constexpr std::string_view kChild = "AOL Child";
-inline constexpr std::string_view kRichText = "RICHCNTL";
-inline constexpr std::string_view kListbox = "_AOL_Listbox";
-inline constexpr std::string_view kIcon = "_AOL_Icon";
-inline constexpr std::string_view kStatic = "_AOL_Static";
-inline constexpr std::string_view kCheckbox = "_AOL_Checkbox";
-inline constexpr std::string_view kGlyph = "_AOL_Glyph";
-inline constexpr std::string_view kEditField = "_AOL_Edit";
-inline constexpr std::string_view kToolbarHost = "AOL Toolbar";
-inline constexpr std::string_view kToolbar = "_AOL_Toolbar";
-inline constexpr std::string_view kCombobox = "_AOL_Combobox";
-inline constexpr std::string_view kEdit = "Edit";
-inline constexpr std::string_view kDialog = "#32770";
-inline constexpr std::string_view kButton = "Button";
-inline constexpr std::string_view kDialogText = "Static";
-}  // namespace client_class
-
-inline constexpr std::string_view kFrameCaption = "America Online";
-inline constexpr std::string_view kImWindowCaption = "Send Instant Message";
-inline constexpr std::string_view kErrorBoxCaption = "America Online";
-inline constexpr std::string_view kImAddressPrefix = "aol://9293:";
-// The send icon of the IM window is its ninth "_AOL_Icon"; the window has one more after it.
-inline constexpr int kImSendIconNumber = 9;
-inline constexpr int kImIconCount = 10;
-
-// --- Records in the client's memory ---
-// Entry record: 24 bytes the reader skips, then the name record's 32-bit address.
-// Name record: 6 bytes the reader skips, then the 16-byte ANSI screen name (zero-terminated when
-// shorter), then bytes that are no part of the name.
-inline constexpr std::size_t kEntryRecordSize = 32;
-inline constexpr std::size_t kNameRecordAddressOffset = 24;
-inline constexpr std::size_t kNameRecordSize = 24;
-inline constexpr std::size_t kScreenNameOffset = 6;
-inline constexpr std::size_t kScreenNameBytes = 16;
-
-// Where the records of a client with highRecords begin: the first address whose item data has
-// the sign bit set.
-inline constexpr RemoteAddress kHighRecordsFrom = 0x80000000;
-
-std::array<std::byte, kEntryRecordSize> EntryRecordBytes(std::uint32_t nameRecordAddress);
-// The name is given in ANSI bytes; more than 16 are cut to 16.
-std::array<std::byte, kNameRecordSize> NameRecordBytes(std::string_view ansiName);
-
-// A screen name as the service compares it: lower-cased, blanks left out.
-std::string ScreenNameKey(std::string_view screenName);
-bool SameScreenName(std::string_view a, std::string_view b);
-
-// What an instant message to a recipient asks of the client.
-struct ImRequest {
-  enum class Kind { kMessage, kAllOff, kAllOn, kOffFrom, kOnFrom };
-  Kind kind = Kind::kMessage;
-  std::string screenName;  // trimmed; for kMessage, kOffFrom and kOnFrom
-};
-ImRequest ParseImRecipient(std::string_view recipient);
-
-// The conversation box's text: "name:", a tab and the text, lines joined by CR LF.
-std::string ConversationLine(std::string_view speaker, std::string_view text);
-// CR and LF taken out, as the client does with what is said.
-std::string StripLineBreaks(std::string_view text);
-
-// --- The host ---
-struct ClientMessage {
-  std::uint32_t message = 0;
-  WParam wParam = 0;
-  LParam lParam = 0;
-};
-
-class ClientHost {
- public:
-  virtual ~ClientHost() = default;
-  // A child window at the bottom of its siblings' Z order.
-  virtual WindowHandle CreateChildWindow(WindowHandle parent, std::string_view className,
-                                         std::string_view caption) = 0;
-  // A top-level window owned by `owner` (0: none), on top of the other top-level windows.
-  virtual WindowHandle CreateOwnedWindow(WindowHandle owner, std::string_view className,
-                                         std::string_view caption) = 0;
-  // The window and everything under it go.
-  virtual void DestroyWindow(WindowHandle window) = 0;
-  virtual void BringToTop(WindowHandle window) = 0;
-  // The text that WM_GETTEXT answers with (UTF-8 here; ANSI in the window).
-  virtual void SetWindowText(WindowHandle window, std::string_view text) = 0;
-  virtual std::string WindowText(WindowHandle window) = 0;
-  // A zero-filled block at an address below 4 GiB; 0 when none can be had.
-  virtual RemoteAddress Allocate(std::size_t size) = 0;
-  virtual void WriteMemory(RemoteAddress address, std::span<const std::byte> bytes) = 0;
-  virtual void FreeMemory(RemoteAddress address) = 0;
-  virtual Instant Now() = 0;
-  // Has the client's own thread run `handle` when it takes a message it posts itself now, no
-  // sooner than `delay` from now. Nothing runs once the client has ended.
-  virtual void PostToSelf(std::chrono::milliseconds delay, std::function<void()> handle) = 0;
-};
-
-// --- The log ---
-enum class ClientEventKind {
-  kSignedOn,
-  kSignedOff,
-  kRoomOpened,
-  kRoomClosed,
-  kMemberJoined,
-  kMemberLeft,
-  kLineSaid,    // shown in the conversation
-  kLineHidden,  // said by an ignored member: not shown
-  kEmptyLineDropped,
-  kLineNotSaid,  // Enter in the input box while nobody is signed on
-  kIgnoreChanged,
-  kMemberWindowOpened,
-  kMemberWindowClosed,
-  kKeyword,
-  kImWindowOpened,
-  kImWindowClosed,
-  kImSent,
-  kImSettingChanged,
-  kErrorBox,
-  kErrorBoxClosed,
-};
-
-struct ClientEvent {
-  ClientEventKind kind = ClientEventKind::kLineSaid;
-  Instant when{0};
-  std::string room;
-  std::string name;  // speaker, member, IM recipient; "" for all members
-  std::string text;  // the line, the IM's message, the keyword, the error's text
-  bool on = false;   // kIgnoreChanged: now ignored; kImSettingChanged: now on
-};
-
-// One sentence for the event, e.g. "Bobby is now ignored".
-std::string DescribeEvent(const ClientEvent& event);
-
-// --- The model ---
 using RoomId = int;
-
-// How the conversation box ends its lines.
-enum class ConversationLineEnd { kCrLf, kLf, kCr };
-
-struct ClientOptions {
-  // Lines kept in each conversation box; the oldest go first.
-  std::size_t maxConversationLines = 100;
-  // Enter in the input box (WM_CHAR 13): nullopt says the box's line at once. A delay has the
-  // client post itself a message and take the box's text only when it handles that, so long
-  // after; whatever the box holds then is said.
-  std::optional<std::chrono::milliseconds> deferredSend;
-  // Entry and name records at kHighRecordsFrom and above, as a large-address-aware 32-bit client
-  // may have them; the member list's item data then reads back negative. The host places them.
-  bool highRecords = false;
-  // How the conversation box ends its lines.
-  ConversationLineEnd lineEnd = ConversationLineEnd::kCrLf;
-  // Characters kept in each conversation box (0: no such bound). Beyond it the oldest go, from the
-  // middle of a line too, which then shows only in part.
-  std::size_t maxConversationChars = 0;
-  // A box that ends its lines with CR LF takes only CR LF pairs out of what is said, so a bare CR
-  // or LF stays in the line; otherwise every CR and LF is taken out.
-  bool keepBareBreaks = false;
-  // A line said shows in the box only when its length is next asked for, right after the answer:
-  // a reader asking for the length and then the text gets a text changed in between.
-  bool changesWhileRead = false;
-};
-
-// The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
-// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off. nullopt: not one of them;
-// "" once applied; else what is wrong with the value.
-std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
-                                                   ClientOptions& options);
-// Their usage lines.
-std::string_view ConversationOptionsUsage();
-
-// Ways for the client to misbehave, for tests of the program's bounds.
-struct ClientFaults {
-  bool memberWindowNeverOpens = false;
-  bool ignoreBoxNeverToggles = false;
-  bool imWindowNeverOpens = false;
-  bool imWindowNeverCloses = false;  // the send icon does nothing
-  bool errorBoxAlways = false;       // every send raises the error box
-  bool enterNeverSends = false;      // Enter in the input box does nothing: the line stays
-};
 
 class ClientModel {
  public:
@@ -279,7 +101,7 @@ class ClientModel {
   bool ErrorBoxOpen() const { return !errorBoxes_.empty(); }
   const std::vector<ClientEvent>& Log() const { return log_; }
   // Called for every logged event as it happens; may be empty.
-  std::function<void(const ClientEvent&)> onEvent;
+  std::function<void(const ClientEvent&)> EventRaised;
 
   // --- Windows, for tests ---
   WindowHandle FrameWindow() const { return frame_; }
@@ -341,7 +163,18 @@ class ClientModel {
   // The box's text: the lines at the box's line end, cut to its characters.
   std::string ShownText(const Room& room) const;
 
+  // The messages of each kind of window; nullopt for a window not of that kind, or for the
+  // default handling.
+  std::optional<LResult> KeywordBoxMessage(WindowHandle window, const ClientMessage& message);
+  std::optional<LResult> RoomMessage(WindowHandle window, const ClientMessage& message);
   std::optional<LResult> MemberListMessage(Room& room, const ClientMessage& message);
+  std::optional<LResult> MemberWindowMessage(WindowHandle window, const ClientMessage& message);
+  std::optional<LResult> ImWindowMessage(WindowHandle window, const ClientMessage& message);
+  std::optional<LResult> ErrorBoxMessage(WindowHandle window, const ClientMessage& message);
+  std::optional<LResult> WelcomeMessage(WindowHandle window, const ClientMessage& message);
+  // A WM_CHAR typed into an edit box: Backspace takes the last character back, a control
+  // character does nothing. True for Return, which the box's owner acts on.
+  bool TypeInto(WindowHandle box, WParam character);
   void OpenMemberWindowFor(RoomId roomId, const std::string& screenName);
   void ToggleIgnore(const MemberWindow& window);
 

@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
 #include "practice/sim_client.h"
 #include "practice/snapshot_client.h"
@@ -105,7 +106,7 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   const Instant start = clock.Now();
   const auto since = [start](Instant when) { return when - start; };
   Instant lastClientEvent = start;
-  model.onEvent = [&](const ClientEvent& event) {
+  model.EventRaised = [&](const ClientEvent& event) {
     lastClientEvent = event.when;
     if (event.kind == ClientEventKind::kLineSaid) {
       printer.Line(since(event.when), event.name, event.text);
@@ -210,7 +211,7 @@ void RunPracticeRoom(const Script& script, const RoomSettings& settings,
   printer.Event(finalTime, IgnoredStateLine(model.IgnoredMembers(room)));
   printer.Finish();
   toolkit.Happened = nullptr;
-  model.onEvent = nullptr;
+  model.EventRaised = nullptr;
   program.reset();
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "practice/client_model.h"
+#include "practice/client_options.h"
 #include "practice/script.h"
 #include "practice/transcript.h"
 #include "probe/probe.h"

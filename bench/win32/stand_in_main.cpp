@@ -21,6 +21,7 @@
 #include "bench/win32/stand_in.h"
 #include "platform/win32/win32_desktop.h"
 #include "practice/client_model.h"
+#include "practice/client_windows.h"
 
 namespace stormcrest::bench::win32 {
 namespace {

@@ -459,8 +459,8 @@ void SimDesktop::Log(bool posted, WindowHandle window, const SimMessage& message
   entry.text = std::move(utf8Text);
   entry.when = clock_.Now();
   state_->log.push_back(entry);
-  if (onMessage)
-    onMessage(entry);
+  if (MessageLogged)
+    MessageLogged(entry);
 }
 
 LResult SimDesktop::Deliver(WindowHandle window, const SimMessage& message) {

@@ -14,85 +14,9 @@
 
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
+#include "platform/sim/virtual_clock.h"
 
 namespace stormcrest::sim {
-
-// Virtual time. It starts at a time of day the test names and jumps to the next due event when
-// everything waits, so an hour of waiting takes no wall time and every timing is exact.
-class VirtualClock {
- public:
-  using EventId = std::uint64_t;
-
-  explicit VirtualClock(double startTimeOfDaySeconds = 12 * 3600.0);
-
-  Instant Now() const;
-  // Seconds since midnight, with the fraction; wraps to 0 at midnight.
-  double TimeOfDay() const;
-
-  // Events due at the same instant run in the order they were scheduled.
-  EventId Schedule(Instant at, std::function<void()> action);
-  EventId ScheduleAfter(std::chrono::nanoseconds delay, std::function<void()> action);
-  void Cancel(EventId id);
-
-  std::optional<Instant> NextDue() const;
-  // Runs every event due now that was scheduled before this call; returns how many ran.
-  // An event scheduled for a time already past is due now.
-  int RunDue();
-  // Moves time forward (never back). Runs nothing: events that fall due wait for RunDue.
-  void AdvanceTo(Instant when);
-
- private:
-  double startTimeOfDay_;
-  Instant now_{0};
-  EventId nextId_ = 1;
-  std::map<std::pair<Instant, EventId>, std::function<void()>> queue_;
-};
-
-// The program's event loop on the virtual clock. Waiting advances virtual time to the next due
-// event instead of sleeping or spinning.
-//
-// A run has a horizon (RunUntil's `until`). A wait that would have to move time past it, or a
-// wait without deadline while nothing at all is scheduled (it could never end), ends the run: the
-// loop starts ending and ProgramEnded unwinds every handler. HorizonReached() then tells it apart
-// from the program ending itself (RequestEnd, EndRequested()).
-class SimEventLoop : public EventLoop {
- public:
-  explicit SimEventLoop(VirtualClock& clock);
-  ~SimEventLoop() override;
-  SimEventLoop(const SimEventLoop&) = delete;
-  SimEventLoop& operator=(const SimEventLoop&) = delete;
-
-  void ProcessPendingEvents() override;
-  bool SpinUntil(const std::function<bool()>& goal, Instant deadline) override;
-  Instant SteadyNow() override;
-  double TimeOfDay() override;
-  std::unique_ptr<Timer> StartTimer(std::chrono::milliseconds interval,
-                                    std::function<void()> tick) override;
-  void PostTask(std::function<void()> task) override;
-  void RequestEnd() override;
-  bool Ending() const override;
-
-  // The outermost loop: runs events until `until`, or until the program ends (returns true).
-  // When the horizon is reached while no handler waits, time stands at `until` and the program
-  // lives on: RunUntil may be called again with a later time. Afterwards the clock can still be
-  // driven directly (clock().RunDue / AdvanceTo), e.g. for the stand-in client's queue.
-  bool RunUntil(Instant until);
-
-  // The program asked to end (RequestEnd), as opposed to the run reaching its horizon.
-  bool EndRequested() const;
-  // A wait had to go past the horizon (or wait forever), so the run was ended.
-  bool HorizonReached() const;
-
-  VirtualClock& clock() { return clock_; }
-
- private:
-  struct Shared;
-  [[noreturn]] void EndAtHorizon();
-
-  VirtualClock& clock_;
-  std::shared_ptr<Shared> shared_;  // also held by the scheduled tasks and timers
-  Instant horizon_ = kNever;
-};
 
 // A message as a window procedure sees it. `text` holds the ANSI bytes of WM_SETTEXT.
 // `textReply` is set for a sent WM_GETTEXT: a proc that answers it itself writes the ANSI text
@@ -196,7 +120,7 @@ class SimDesktop : public Desktop {
   // How many times ReleaseCapture was called.
   int ReleaseCaptureCount() const;
   // Called for every logged message as it happens (for transcripts); may be empty.
-  std::function<void(const LoggedMessage&)> onMessage;
+  std::function<void(const LoggedMessage&)> MessageLogged;
 
   // --- Desktop ---
   WindowHandle FindWindow(std::optional<std::string_view> className,
@@ -227,7 +151,7 @@ class SimDesktop : public Desktop {
 
  private:
   struct State;
-  // Logs the message (`utf8Text` for the log's text) and tells onMessage.
+  // Logs the message (`utf8Text` for the log's text) and tells MessageLogged.
   void Log(bool posted, WindowHandle window, const SimMessage& message, std::string utf8Text);
   // Runs the window's proc, then the default handling when the proc leaves it; 0 when the
   // window is gone.

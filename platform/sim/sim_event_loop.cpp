@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 
 namespace stormcrest::sim {
 

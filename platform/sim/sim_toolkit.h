@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/toolkit.h"
 
 namespace stormcrest::sim {

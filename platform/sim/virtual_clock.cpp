@@ -1,7 +1,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/virtual_clock.h"
 
 namespace stormcrest::sim {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/handles.h"
+#include "practice/client_windows.h"
 
 namespace stormcrest::practice::win32 {
 namespace {

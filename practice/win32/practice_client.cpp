@@ -15,6 +15,7 @@
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/handles.h"
 #include "practice/client_model.h"
+#include "practice/client_windows.h"
 #include "practice/win32/client_host.h"
 #include "practice/win32/program_windows.h"
 
@@ -150,7 +151,7 @@ class ClientRun {
     options.deferredSend = settings_.deferredSend;
     model_ = std::make_unique<ClientModel>(host_, options);
     host_.Attach(model_.get());
-    model_->onEvent = [this](const ClientEvent& event) { Report(event); };
+    model_->EventRaised = [this](const ClientEvent& event) { Report(event); };
     SetUp();
     // Time counts from here: the room is ready, and the program (if the client starts it) starts.
     start_ = Clock::now();
@@ -187,7 +188,7 @@ class ClientRun {
     transcript_.Event(finalTime, InputStateLine(model_->InputText(room_)));
     transcript_.Event(finalTime, IgnoredStateLine(model_->IgnoredMembers(room_)));
     transcript_.Finish();
-    model_->onEvent = nullptr;
+    model_->EventRaised = nullptr;
     host_.Attach(nullptr);
     return 0;
   }

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "practice/client_model.h"
+#include "practice/client_options.h"
 #include "practice/script.h"
 #include "practice/transcript.h"
 

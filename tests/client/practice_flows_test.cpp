@@ -10,6 +10,7 @@
 #include "client/windows.h"
 #include "platform/bounds.h"
 #include "platform/messages.h"
+#include "platform/sim/sim_event_loop.h"
 #include "practice/sim_client.h"
 
 namespace stormcrest::client {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/chat_scanner.h"
+#include "platform/sim/sim_event_loop.h"
 #include "practice/sim_client.h"
 
 namespace stormcrest::client {

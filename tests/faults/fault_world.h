@@ -18,6 +18,7 @@
 
 #include "app/program.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
 #include "practice/sim_client.h"
 #include "tests/faults/recording_loop.h"

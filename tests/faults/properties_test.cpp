@@ -18,7 +18,7 @@
 
 #include "commands/parsing.h"
 #include "platform/bounds.h"
-#include "practice/client_model.h"
+#include "practice/client_text.h"
 #include "tests/faults/fault_world.h"
 
 namespace stormcrest::faults {

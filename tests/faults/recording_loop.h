@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 
 namespace stormcrest::faults {
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "practice/client_model.h"
+#include "practice/client_records.h"
+#include "practice/client_text.h"
 
 namespace stormcrest::practice {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <chrono>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
+#include "platform/sim/virtual_clock.h"
 
 namespace stormcrest::app {
 namespace {

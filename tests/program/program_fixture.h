@@ -19,6 +19,7 @@
 #include "client/fade.h"
 #include "platform/messages.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
 #include "practice/sim_client.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
+#include "platform/sim/virtual_clock.h"
 
 namespace stormcrest::sim {
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
 #include "tests/contract/world.h"
 

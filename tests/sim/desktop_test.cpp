@@ -255,7 +255,7 @@ TEST_F(DesktopTest, PostedMessagesStayInOrderWhenTheDelayShrinksAndDropWhenTheWi
 
 TEST_F(DesktopTest, EveryMessageIsLoggedAsItHappens) {
   std::vector<std::string> heard;
-  desktop.onMessage = [&](const LoggedMessage& m) { heard.push_back(m.className); };
+  desktop.MessageLogged = [&](const LoggedMessage& m) { heard.push_back(m.className); };
   clock.AdvanceTo(Instant(1500ms));
   desktop.SendSetText(grandchild, "hi ²");
   desktop.SendMessage(second, wm::kChar, kCharReturn, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
 
 namespace stormcrest::sim {

@@ -9,6 +9,7 @@
 
 #include "client/windows.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_event_loop.h"
 
 namespace stormcrest::test_support {
 

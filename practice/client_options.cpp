@@ -1,0 +1,68 @@
+#include "practice/client_options.h"
+
+namespace stormcrest::practice {
+
+std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
+                                                   ClientOptions& options) {
+  // Digits only, up to ten million.
+  const auto count = [](std::string_view digits) -> std::optional<std::size_t> {
+    if (digits.empty() || digits.size() > 8)
+      return std::nullopt;
+    std::size_t number = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9')
+        return std::nullopt;
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number <= 10'000'000 ? std::optional(number) : std::nullopt;
+  };
+  if (option == "--line-end") {
+    if (value == "crlf") {
+      options.lineEnd = ConversationLineEnd::kCrLf;
+    } else if (value == "lf") {
+      options.lineEnd = ConversationLineEnd::kLf;
+    } else if (value == "cr") {
+      options.lineEnd = ConversationLineEnd::kCr;
+    } else {
+      return "--line-end takes crlf, lf or cr";
+    }
+    return "";
+  }
+  if (option == "--keep-lines") {
+    const auto lines = count(value);
+    if (!lines || *lines == 0)
+      return "--keep-lines takes a number of lines, 1 or more";
+    options.maxConversationLines = *lines;
+    return "";
+  }
+  if (option == "--keep-chars") {
+    const auto chars = count(value);
+    if (!chars)
+      return "--keep-chars takes a number of characters (0: no bound)";
+    options.maxConversationChars = *chars;
+    return "";
+  }
+  if (option == "--bare-breaks" || option == "--torn-readings") {
+    const bool bareBreaks = option == "--bare-breaks";
+    const std::string_view yes = bareBreaks ? "keep" : "on";
+    const std::string_view no = bareBreaks ? "strip" : "off";
+    if (value != yes && value != no)
+      return std::string(option) + " takes " + std::string(yes) + " or " + std::string(no);
+    (bareBreaks ? options.keepBareBreaks : options.changesWhileRead) = value == yes;
+    return "";
+  }
+  return std::nullopt;
+}
+
+std::string_view ConversationOptionsUsage() {
+  return "The conversation box: --line-end crlf|lf|cr (crlf), --keep-lines N (100), --keep-chars "
+         "N\n"
+         "(0: no bound; the oldest characters go, from inside a line too), --bare-breaks "
+         "keep|strip\n"
+         "(strip; keep: a bare CR or LF said stays in its line of a crlf box), --torn-readings "
+         "on|off\n"
+         "(off; on: a line said shows only once the box's length is next asked, right after the\n"
+         "answer).\n";
+}
+
+}  // namespace stormcrest::practice

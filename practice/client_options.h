@@ -1,0 +1,56 @@
+#pragma once
+// How the stand-in client behaves where clients may differ (its conversation box, when Enter
+// sends, where its records lie), the switches that set that, and the faults it can be given.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stormcrest::practice {
+
+// How the conversation box ends its lines.
+enum class ConversationLineEnd { kCrLf, kLf, kCr };
+
+struct ClientOptions {
+  // Lines kept in each conversation box; the oldest go first.
+  std::size_t maxConversationLines = 100;
+  // Enter in the input box (WM_CHAR 13): nullopt says the box's line at once. A delay has the
+  // client post itself a message and take the box's text only when it handles that, so long
+  // after; whatever the box holds then is said.
+  std::optional<std::chrono::milliseconds> deferredSend;
+  // Entry and name records at kHighRecordsFrom and above, as a large-address-aware 32-bit client
+  // may have them; the member list's item data then reads back negative. The host places them.
+  bool highRecords = false;
+  // How the conversation box ends its lines.
+  ConversationLineEnd lineEnd = ConversationLineEnd::kCrLf;
+  // Characters kept in each conversation box (0: no such bound). Beyond it the oldest go, from the
+  // middle of a line too, which then shows only in part.
+  std::size_t maxConversationChars = 0;
+  // A box that ends its lines with CR LF takes only CR LF pairs out of what is said, so a bare CR
+  // or LF stays in the line; otherwise every CR and LF is taken out.
+  bool keepBareBreaks = false;
+  // A line said shows in the box only when its length is next asked for, right after the answer:
+  // a reader asking for the length and then the text gets a text changed in between.
+  bool changesWhileRead = false;
+};
+
+// The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
+// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off. nullopt: not one of them;
+// "" once applied; else what is wrong with the value.
+std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
+                                                   ClientOptions& options);
+// Their usage lines.
+std::string_view ConversationOptionsUsage();
+
+// Ways for the client to misbehave, for tests of the program's bounds.
+struct ClientFaults {
+  bool memberWindowNeverOpens = false;
+  bool ignoreBoxNeverToggles = false;
+  bool imWindowNeverOpens = false;
+  bool imWindowNeverCloses = false;  // the send icon does nothing
+  bool errorBoxAlways = false;       // every send raises the error box
+  bool enterNeverSends = false;      // Enter in the input box does nothing: the line stays
+};
+
+}  // namespace stormcrest::practice
