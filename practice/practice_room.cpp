@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
+#include "practice/script_player.h"
 #include "practice/sim_client.h"
 #include "practice/snapshot_client.h"
 
@@ -53,11 +57,6 @@ constexpr std::string_view kDemo =
 300 end
 )";
 
-// "label: value", or the label alone when there is no value.
-std::string Target(const ScriptAction& action) {
-  return action.control.empty() ? action.form : action.form + "." + action.control;
-}
-
 // The stand-in with the settings' user and members in "Lobby", or the snapshot's client.
 ReplayedClient SetUpClient(sim::SimDesktop& desktop, sim::VirtualClock& clock,
                            const RoomSettings& settings) {
@@ -72,6 +71,143 @@ ReplayedClient SetUpClient(sim::SimDesktop& desktop, sim::VirtualClock& clock,
     model.Join(standIn.room, member);
   return standIn;
 }
+
+// The program's windows on the simulated toolkit, worked as the script's user works them.
+class SimProgramUser : public ProgramUser {
+ public:
+  explicit SimProgramUser(sim::SimToolkit& toolkit) : toolkit_(toolkit) {}
+  bool PressOk() override { return toolkit_.PressOk(); }
+  bool Click(std::string_view form, std::string_view control) override {
+    return toolkit_.Click(form, control);
+  }
+  bool Choose(std::string_view item) override {
+    return item.empty() ? toolkit_.DismissMenu() : toolkit_.ChooseMenuItem(item);
+  }
+  bool Type(std::string_view form, std::string_view control, std::string_view text) override {
+    return toolkit_.Type(form, control, text);
+  }
+  bool Drag(std::string_view form, std::string_view control) override {
+    return toolkit_.MouseDown(form, control);
+  }
+
+ private:
+  sim::SimToolkit& toolkit_;
+};
+
+// One run of the practice room: the desktop, the client, the program and the script's actions
+// on one virtual clock, and the room printed as it goes.
+class PracticeRun {
+ public:
+  PracticeRun(const RoomSettings& settings, TranscriptPrinter& printer)
+      : printer_(printer),
+        clock_(settings.clockSeconds),
+        desktop_(clock_),
+        events_(clock_),
+        replayed_(SetUpClient(desktop_, clock_, settings)),
+        model_(replayed_.client->model()),
+        user_(settings.client ? model_.ScreenName() : settings.user),
+        start_(clock_.Now()),
+        lastClientEvent_(start_),
+        toolkit_(desktop_, events_, desktop_.CreateProcess("stormcrest.exe")),
+        programUser_(toolkit_) {
+    replayed_.client->SetPostDelay(settings.delay);
+  }
+
+  void Play(const Script& script) {
+    PrintClientEvents();
+    PrintProgramEvents();
+    program_ = std::make_unique<app::Program>(desktop_, events_, toolkit_);
+    BookProgramAndActions(script);
+    const Instant end = start_ + RunLength(script);
+    events_.RunUntil(end);
+    // The program may have ended before the run's end; the room goes on until then.
+    DriveClock(end);
+    clock_.AdvanceTo(end);
+    // Then nothing more happens but the client handling what was posted to it.
+    for (const sim::VirtualClock::EventId id : booked_)
+      clock_.Cancel(id);
+    events_.RequestEnd();
+    DriveClock(end + kLongestClientQueue);
+    PrintFinalState(end);
+    toolkit_.Happened = nullptr;
+    model_.EventRaised = nullptr;
+    program_.reset();
+  }
+
+ private:
+  std::chrono::nanoseconds Since(Instant when) const { return when - start_; }
+  void Report(const std::string& what) { printer_.Event(Since(clock_.Now()), what); }
+
+  void PrintClientEvents() {
+    model_.EventRaised = [this](const ClientEvent& event) {
+      lastClientEvent_ = event.when;
+      if (event.kind == ClientEventKind::kLineSaid) {
+        printer_.Line(Since(event.when), event.name, event.text);
+      } else if (event.kind == ClientEventKind::kLineNotSaid && printer_.render() != Render::kRaw) {
+        ClientEvent shown = event;
+        shown.text = RenderPlain(event.text);
+        printer_.Event(Since(event.when), DescribeEvent(shown));
+      } else {
+        printer_.Event(Since(event.when), DescribeEvent(event));
+      }
+    };
+  }
+
+  void PrintProgramEvents() {
+    toolkit_.Happened = [this](const std::string& what) { Report(what); };
+  }
+
+  // The program starts first; the actions of second 0 then run inside its greeting box's wait.
+  void BookProgramAndActions(const Script& script) {
+    clock_.Schedule(start_, [this] { program_->Start(); });
+    for (const ScriptAction& action : script.actions) {
+      booked_.push_back(clock_.Schedule(start_ + action.at, [this, action] { Perform(action); }));
+    }
+  }
+
+  void Perform(const ScriptAction& action) {
+    const ScriptStage stage{model_, replayed_.room, user_, programUser_,
+                            [this](const std::string& what) { Report(what); }};
+    if (!PlayAction(action, stage))
+      Report(FailureText(action));
+  }
+
+  // Runs what falls due up to `until`, the program's handlers or not.
+  void DriveClock(Instant until) {
+    for (std::optional<Instant> next = clock_.NextDue(); next && *next <= until;
+         next = clock_.NextDue()) {
+      clock_.AdvanceTo(*next);
+      try {
+        clock_.RunDue();
+      } catch (const ProgramEnded&) {
+        // A handler of the program that ended unwinds; the room does not mind.
+      }
+    }
+  }
+
+  // "T * input: TEXT" and "T * ignored: NAME, NAME".
+  void PrintFinalState(Instant end) {
+    const std::chrono::nanoseconds finalTime = Since(std::max(end, lastClientEvent_));
+    printer_.Event(finalTime, InputStateLine(model_.InputText(replayed_.room)));
+    printer_.Event(finalTime, IgnoredStateLine(model_.IgnoredMembers(replayed_.room)));
+    printer_.Finish();
+  }
+
+  TranscriptPrinter& printer_;
+  sim::VirtualClock clock_;
+  sim::SimDesktop desktop_;
+  sim::SimEventLoop events_;
+  ReplayedClient replayed_;
+  ClientModel& model_;
+  // The user's lines go through the input box.
+  const std::string user_;
+  const Instant start_;
+  Instant lastClientEvent_;
+  sim::SimToolkit toolkit_;
+  SimProgramUser programUser_;
+  std::unique_ptr<app::Program> program_;
+  std::vector<sim::VirtualClock::EventId> booked_;
+};
 
 }  // namespace
 
@@ -91,128 +227,8 @@ std::string_view DemoScript() {
 
 void RunPracticeRoom(const Script& script, const RoomSettings& settings,
                      TranscriptPrinter& printer) {
-  sim::VirtualClock clock(settings.clockSeconds);
-  sim::SimDesktop desktop(clock);
-  sim::SimEventLoop events(clock);
-  // Named, not a structured binding: clang 14 lets no lambda capture a structured binding.
-  ReplayedClient replayed = SetUpClient(desktop, clock, settings);
-  std::unique_ptr<SimClient>& client = replayed.client;
-  const RoomId room = replayed.room;
-  client->SetPostDelay(settings.delay);
-  ClientModel& model = client->model();
-  // The user's lines go through the input box.
-  const std::string user = settings.client ? model.ScreenName() : settings.user;
-
-  const Instant start = clock.Now();
-  const auto since = [start](Instant when) { return when - start; };
-  Instant lastClientEvent = start;
-  model.EventRaised = [&](const ClientEvent& event) {
-    lastClientEvent = event.when;
-    if (event.kind == ClientEventKind::kLineSaid) {
-      printer.Line(since(event.when), event.name, event.text);
-    } else if (event.kind == ClientEventKind::kLineNotSaid && printer.render() != Render::kRaw) {
-      ClientEvent shown = event;
-      shown.text = RenderPlain(event.text);
-      printer.Event(since(event.when), DescribeEvent(shown));
-    } else {
-      printer.Event(since(event.when), DescribeEvent(event));
-    }
-  };
-
-  sim::SimToolkit toolkit(desktop, events, desktop.CreateProcess("stormcrest.exe"));
-  toolkit.Happened = [&](const std::string& what) { printer.Event(since(clock.Now()), what); };
-  auto program = std::make_unique<app::Program>(desktop, events, toolkit);
-
-  const auto failed = [&](const std::string& what) { printer.Event(since(clock.Now()), what); };
-  const auto perform = [&](const ScriptAction& action) {
-    switch (action.verb) {
-      case ScriptVerb::kOk:
-        if (!toolkit.PressOk())
-          failed("ok: no message box is open");
-        break;
-      case ScriptVerb::kSay:
-        if (!user.empty() && action.name == user) {
-          model.UserSays(room, action.text);  // typed into the input box, then Enter
-        } else {
-          model.Say(room, action.name, action.text);
-        }
-        break;
-      case ScriptVerb::kDraft:
-        model.TypeDraft(room, action.text);
-        break;
-      case ScriptVerb::kClick:
-        if (!toolkit.Click(action.form, action.control)) {
-          failed("click " + Target(action) + ": cannot be clicked now");
-        }
-        break;
-      case ScriptVerb::kChoose:
-        if (action.text.empty() ? !toolkit.DismissMenu() : !toolkit.ChooseMenuItem(action.text)) {
-          failed("choose " + action.text + ": no open menu has that item");
-        }
-        break;
-      case ScriptVerb::kType:
-        if (!toolkit.Type(action.form, action.control, action.text)) {
-          failed("type " + Target(action) + ": cannot be typed into now");
-        }
-        break;
-      case ScriptVerb::kDrag:
-        if (!toolkit.MouseDown(action.form, action.control)) {
-          failed("drag " + Target(action) + ": cannot be pressed now");
-        }
-        break;
-      case ScriptVerb::kJoin:
-        model.Join(room, action.name);
-        break;
-      case ScriptVerb::kLeave:
-        if (!model.Leave(room, action.name))
-          failed("leave " + action.name + ": not in the room");
-        break;
-      case ScriptVerb::kOpen:
-        if (!model.OpenMemberWindow(room, action.name)) {
-          failed("open " + action.name + ": not in the room");
-        }
-        break;
-      case ScriptVerb::kEnd:
-        break;
-    }
-  };
-
-  // The program starts first; the actions of second 0 then run inside its greeting box's wait.
-  clock.Schedule(start, [&] { program->Start(); });
-  std::vector<sim::VirtualClock::EventId> booked;
-  for (const ScriptAction& action : script.actions) {
-    booked.push_back(clock.Schedule(start + action.at, [&perform, action] { perform(action); }));
-  }
-  const Instant end = start + RunLength(script);
-  events.RunUntil(end);
-
-  // The program may have ended before the run's end; the room goes on until then.
-  const auto drive = [&](Instant until) {
-    for (std::optional<Instant> next = clock.NextDue(); next && *next <= until;
-         next = clock.NextDue()) {
-      clock.AdvanceTo(*next);
-      try {
-        clock.RunDue();
-      } catch (const ProgramEnded&) {
-        // A handler of the program that ended unwinds; the room does not mind.
-      }
-    }
-  };
-  drive(end);
-  clock.AdvanceTo(end);
-  // Then nothing more happens but the client handling what was posted to it.
-  for (const sim::VirtualClock::EventId id : booked)
-    clock.Cancel(id);
-  events.RequestEnd();
-  drive(end + kLongestClientQueue);
-
-  const std::chrono::nanoseconds finalTime = since(std::max(end, lastClientEvent));
-  printer.Event(finalTime, InputStateLine(model.InputText(room)));
-  printer.Event(finalTime, IgnoredStateLine(model.IgnoredMembers(room)));
-  printer.Finish();
-  toolkit.Happened = nullptr;
-  model.EventRaised = nullptr;
-  program.reset();
+  PracticeRun run(settings, printer);
+  run.Play(script);
 }
 
 }  // namespace stormcrest::practice

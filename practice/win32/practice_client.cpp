@@ -16,6 +16,7 @@
 #include "platform/win32/handles.h"
 #include "practice/client_model.h"
 #include "practice/client_windows.h"
+#include "practice/script_player.h"
 #include "practice/win32/client_host.h"
 #include "practice/win32/program_windows.h"
 
@@ -69,10 +70,6 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text) {
       return std::nullopt;
   }
   return value;
-}
-
-std::string Target(const ScriptAction& action) {
-  return action.control.empty() ? action.form : action.form + "." + action.control;
 }
 
 bool StdoutIsConsole() {
@@ -132,7 +129,8 @@ class OwnedHandle {
   HANDLE handle_ = nullptr;
 };
 
-class ClientRun {
+// The run; the program's windows are worked through ProgramWindows, as a person's hands would.
+class ClientRun : private ProgramUser {
  public:
   ClientRun(const ClientSettings& settings, const Script& script, Transcript& transcript)
       : settings_(settings),
@@ -181,7 +179,7 @@ class ClientRun {
     for (const Pending& pending : pending_) {
       if (!pending.release && pending.action.verb != ScriptVerb::kEnd &&
           start_ + pending.action.at <= Clock::now())
-        transcript_.Event(Since(), Failure(pending.action));
+        transcript_.Event(Since(), FailureText(pending.action));
     }
     StopStartedProgram();
     const auto finalTime = Since();
@@ -358,25 +356,8 @@ class ClientRun {
         next.due = now + client_bounds::kProgramWindowRetry;
         return;
       }
-      transcript_.Event(Since(), Failure(next.action));
+      transcript_.Event(Since(), FailureText(next.action));
       pending_.pop_front();
-    }
-  }
-
-  static std::string Failure(const ScriptAction& action) {
-    switch (action.verb) {
-      case ScriptVerb::kOk:
-        return "ok: no message box is open";
-      case ScriptVerb::kClick:
-        return "click " + Target(action) + ": cannot be clicked now";
-      case ScriptVerb::kChoose:
-        return "choose " + action.text + ": no open menu has that item";
-      case ScriptVerb::kType:
-        return "type " + Target(action) + ": cannot be typed into now";
-      case ScriptVerb::kDrag:
-        return "drag " + Target(action) + ": cannot be pressed now";
-      default:
-        return Target(action) + ": failed";
     }
   }
 
@@ -387,45 +368,31 @@ class ClientRun {
       program_.Release(action.form, action.control);
       return true;
     }
-    switch (action.verb) {
-      case ScriptVerb::kOk:
-        return program_.PressOk();
-      case ScriptVerb::kSay:
-        if (!settings_.user.empty() && action.name == settings_.user) {
-          model_->UserSays(room_, action.text);  // typed into the input box, then Enter
-        } else {
-          model_->Say(room_, action.name, action.text);
-        }
-        return true;
-      case ScriptVerb::kDraft:
-        model_->TypeDraft(room_, action.text);
-        return true;
-      case ScriptVerb::kClick:
-        return program_.Click(action.form, action.control);
-      case ScriptVerb::kChoose:
-        return program_.Choose(action.text);
-      case ScriptVerb::kType:
-        return program_.Type(action.form, action.control, action.text);
-      case ScriptVerb::kDrag:
-        if (!program_.Press(action.form, action.control))
-          return false;
-        Book({Clock::now() + client_bounds::kDragHold, {}, action, true});
-        return true;
-      case ScriptVerb::kJoin:
-        model_->Join(room_, action.name);
-        return true;
-      case ScriptVerb::kLeave:
-        if (!model_->Leave(room_, action.name))
-          transcript_.Event(Since(), "leave " + action.name + ": not in the room");
-        return true;
-      case ScriptVerb::kOpen:
-        if (!model_->OpenMemberWindow(room_, action.name))
-          transcript_.Event(Since(), "open " + action.name + ": not in the room");
-        return true;
-      case ScriptVerb::kEnd:
-        closing_ = true;
-        return true;
-    }
+    if (action.verb == ScriptVerb::kEnd)
+      closing_ = true;
+    const ScriptStage stage{*model_, room_, settings_.user, *this,
+                            [this](const std::string& what) { transcript_.Event(Since(), what); }};
+    return PlayAction(action, stage);
+  }
+
+  // --- ProgramUser ---
+  bool PressOk() override { return program_.PressOk(); }
+  bool Click(std::string_view form, std::string_view control) override {
+    return program_.Click(form, control);
+  }
+  bool Choose(std::string_view item) override { return program_.Choose(item); }
+  bool Type(std::string_view form, std::string_view control, std::string_view text) override {
+    return program_.Type(form, control, text);
+  }
+  // The button is let go a moment after the press, as a person's hand lets it go.
+  bool Drag(std::string_view form, std::string_view control) override {
+    if (!program_.Press(form, control))
+      return false;
+    ScriptAction release;
+    release.verb = ScriptVerb::kDrag;
+    release.form = std::string(form);
+    release.control = std::string(control);
+    Book({Clock::now() + client_bounds::kDragHold, {}, std::move(release), true});
     return true;
   }
 
