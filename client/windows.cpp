@@ -62,17 +62,12 @@ WindowHandle FindChatRoom(Desktop& desktop) {
 }
 
 std::string UserScreenName(Desktop& desktop) {
-  const WindowHandle mdiClient = FindMdiClient(desktop);
-  WindowHandle candidate = FindChild(desktop, mdiClient, window_class::kChild);
-  for (int walked = 0; walked < kMaxDocumentWindows; ++walked) {
-    const std::string caption = WindowText(desktop, candidate);
-    if (caption.starts_with(kWelcomePrefix))
-      return ScreenNameFromWelcome(caption);
-    if (candidate == 0)
-      return "";
-    candidate = FindChild(desktop, mdiClient, window_class::kChild, candidate);
-  }
-  return "";
+  std::string caption;
+  const WindowHandle welcome = FindDocumentWindow(desktop, [&](WindowHandle candidate) {
+    caption = WindowText(desktop, candidate);
+    return caption.starts_with(kWelcomePrefix);
+  });
+  return welcome == 0 ? std::string() : ScreenNameFromWelcome(caption);
 }
 
 std::string WindowText(Desktop& desktop, WindowHandle window) {
