@@ -13,6 +13,7 @@
 #include "client/room.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_loop.h"
+#include "practice/client_windows.h"
 #include "practice/sim_client.h"
 
 namespace stormcrest::bench {

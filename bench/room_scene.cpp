@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "practice/client_windows.h"
+
 namespace stormcrest::bench {
 
 std::string MemberName(int index) {
