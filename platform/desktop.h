@@ -4,6 +4,8 @@
 // messages to it go nowhere.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +24,21 @@ using ProcessId = std::uint32_t;
 using RemoteAddress = std::uint64_t;
 
 class Desktop;
+
+// One event of another process's windows (accessibility events, EVENT_OBJECT_...), as an
+// out-of-context WinEventProc gets it.
+struct WindowEvent {
+  std::uint32_t event = 0;
+  WindowHandle window = 0;
+  std::int32_t object = 0;  // OBJID_...: the window itself, its client area, its caret...
+  std::int32_t child = 0;
+};
+
+// A hook on window events; unhooked when it goes out of scope.
+class WindowEventHook {
+ public:
+  virtual ~WindowEventHook() = default;
+};
 
 // What one WM_GETTEXT into a buffer of a chosen size brought back.
 struct TextReply {
@@ -109,13 +126,22 @@ class Desktop {
 
   virtual bool ReleaseCapture() = 0;
 
+  // SetWinEventHook(eventMin, eventMax, ..., process, 0, WINEVENT_OUTOFCONTEXT): `raised` runs
+  // on this thread's event loop, some time after the process raised an event in the range (a
+  // process raises only what it raises: many raise nothing for their own controls). nullptr
+  // when the system refuses the hook.
+  [[nodiscard]] virtual std::unique_ptr<WindowEventHook> HookWindowEvents(
+      std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process,
+      std::function<void(const WindowEvent&)> raised) = 0;
+
  protected:
   friend class ProcessHandle;
   virtual void CloseHandle(std::uintptr_t rawHandle) = 0;
 };
 
 inline void ProcessHandle::Close() {
-  if (owner_ != nullptr && raw_ != 0) owner_->CloseHandle(raw_);
+  if (owner_ != nullptr && raw_ != 0)
+    owner_->CloseHandle(raw_);
   owner_ = nullptr;
   raw_ = 0;
 }

@@ -87,6 +87,22 @@ inline constexpr std::uint64_t kCharBlank = 32;
 // SC_MOVE + HTCAPTION as the 16-bit value 0xF012 widened with its sign.
 inline constexpr std::uint64_t kSysCommandDragMove = 0xFFFFF012;
 
+// Accessibility events (EVENT_OBJECT_...) and the objects they name (OBJID_...).
+namespace win_event {
+inline constexpr std::uint32_t kObjectCreate = 0x8000;
+inline constexpr std::uint32_t kObjectDestroy = 0x8001;
+inline constexpr std::uint32_t kObjectShow = 0x8002;
+inline constexpr std::uint32_t kObjectHide = 0x8003;
+inline constexpr std::uint32_t kObjectReorder = 0x8004;
+inline constexpr std::uint32_t kObjectFocus = 0x8005;
+inline constexpr std::uint32_t kObjectNameChange = 0x800C;
+inline constexpr std::uint32_t kObjectValueChange = 0x800E;
+inline constexpr std::int32_t kIdWindow = 0;
+inline constexpr std::int32_t kIdClient = -4;
+inline constexpr std::int32_t kIdCaret = -8;
+inline constexpr std::int32_t kIdCursor = -9;
+}  // namespace win_event
+
 namespace access {
 inline constexpr std::uint32_t kProcessVmRead = 0x0010;
 inline constexpr std::uint32_t kStandardRightsRequired = 0x000F0000;

@@ -605,6 +605,8 @@ void ClientModel::EnterInInput(RoomId roomId, Room& room) {
 
 void ClientModel::ShowConversation(Room& room) {
   host_.SetWindowText(room.conversation, ShownText(room));
+  if (options_.raiseValueChange)
+    host_.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange);
 }
 
 std::string ClientModel::ShownText(const Room& room) const {

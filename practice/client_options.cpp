@@ -42,13 +42,16 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
     options.maxConversationChars = *chars;
     return "";
   }
-  if (option == "--bare-breaks" || option == "--torn-readings") {
+  if (option == "--bare-breaks" || option == "--torn-readings" || option == "--window-events") {
     const bool bareBreaks = option == "--bare-breaks";
     const std::string_view yes = bareBreaks ? "keep" : "on";
     const std::string_view no = bareBreaks ? "strip" : "off";
     if (value != yes && value != no)
       return std::string(option) + " takes " + std::string(yes) + " or " + std::string(no);
-    (bareBreaks ? options.keepBareBreaks : options.changesWhileRead) = value == yes;
+    bool& setting = bareBreaks                    ? options.keepBareBreaks
+                    : option == "--torn-readings" ? options.changesWhileRead
+                                                  : options.raiseValueChange;
+    setting = value == yes;
     return "";
   }
   return std::nullopt;
@@ -62,7 +65,8 @@ std::string_view ConversationOptionsUsage() {
          "(strip; keep: a bare CR or LF said stays in its line of a crlf box), --torn-readings "
          "on|off\n"
          "(off; on: a line said shows only once the box's length is next asked, right after the\n"
-         "answer).\n";
+         "answer), --window-events on|off (off; on: the box raises EVENT_OBJECT_VALUECHANGE each\n"
+         "time its text changes).\n";
 }
 
 }  // namespace stormcrest::practice

@@ -33,10 +33,14 @@ struct ClientOptions {
   // A line said shows in the box only when its length is next asked for, right after the answer:
   // a reader asking for the length and then the text gets a text changed in between.
   bool changesWhileRead = false;
+  // The conversation box raises EVENT_OBJECT_VALUECHANGE each time its text changes, as a box
+  // that serves accessibility tools does; off, it raises nothing of its own.
+  bool raiseValueChange = false;
 };
 
 // The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
-// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off. nullopt: not one of them;
+// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off, --window-events on|off.
+// nullopt: not one of them;
 // "" once applied; else what is wrong with the value.
 std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
                                                    ClientOptions& options);

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/messages.h"
+
 namespace stormcrest::practice {
 
 class SimClient::Host : public ClientHost {
@@ -42,6 +44,11 @@ class SimClient::Host : public ClientHost {
   void SetWindowText(WindowHandle window, std::string_view text) override {
     if (Alive() && desktop_.IsWindow(window))
       desktop_.SetCaption(window, text);
+  }
+
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event) override {
+    if (Alive())
+      desktop_.RaiseWindowEvent(window, event, win_event::kIdClient, 0);
   }
 
   std::string WindowText(WindowHandle window) override {

@@ -109,6 +109,15 @@ struct SimDesktop::State {
   WindowHandle nextWindow = kFirstWindowHandle;
   std::uintptr_t nextHandle = kFirstProcessHandle;
   int releaseCaptures = 0;
+  struct EventHook {
+    std::uint32_t eventMin = 0;
+    std::uint32_t eventMax = 0;
+    ProcessId process = 0;
+    // Held by the hook's handle too: an event already on its way finds it gone once unhooked.
+    std::shared_ptr<std::function<void(const WindowEvent&)>> raised;
+  };
+  std::vector<EventHook> eventHooks;
+  std::chrono::nanoseconds eventDelay{0};
   // Posted messages still on the clock check it, so none is delivered after the desktop goes.
   std::shared_ptr<const bool> lifetime = std::make_shared<const bool>(true);
 
@@ -278,6 +287,7 @@ WindowHandle SimDesktop::CreateWindow(ProcessId owner, WindowHandle parent,
   } else {
     state_->windows.at(parent).children.push_back(handle);
   }
+  RaiseWindowEvent(handle, win_event::kObjectCreate, win_event::kIdWindow, 0);
   return handle;
 }
 
@@ -632,6 +642,65 @@ std::string SimDesktop::DecodeAnsi(std::span<const std::byte> bytes) {
 bool SimDesktop::ReleaseCapture() {
   ++state_->releaseCaptures;
   return true;
+}
+
+// --- Window events ---
+
+namespace {
+
+class SimWindowEventHook : public WindowEventHook {
+ public:
+  SimWindowEventHook(std::function<void()> unhook) : unhook_(std::move(unhook)) {}
+  ~SimWindowEventHook() override { unhook_(); }
+  SimWindowEventHook(const SimWindowEventHook&) = delete;
+  SimWindowEventHook& operator=(const SimWindowEventHook&) = delete;
+
+ private:
+  std::function<void()> unhook_;
+};
+
+}  // namespace
+
+void SimDesktop::RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object,
+                                  std::int32_t child) {
+  const Window* found = state_->Find(window);
+  if (found == nullptr)
+    return;
+  const WindowEvent raised{event, window, object, child};
+  for (const State::EventHook& hook : state_->eventHooks) {
+    if (event < hook.eventMin || event > hook.eventMax ||
+        (hook.process != 0 && hook.process != found->owner)) {
+      continue;
+    }
+    clock_.ScheduleAfter(state_->eventDelay, [weak = std::weak_ptr(hook.raised), raised] {
+      if (const auto handler = weak.lock())
+        (*handler)(raised);
+    });
+  }
+}
+
+void SimDesktop::SetWindowEventDelay(std::chrono::nanoseconds delay) {
+  state_->eventDelay = delay;
+}
+
+int SimDesktop::WindowEventHookCount() const {
+  return static_cast<int>(state_->eventHooks.size());
+}
+
+std::unique_ptr<WindowEventHook> SimDesktop::HookWindowEvents(
+    std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process,
+    std::function<void(const WindowEvent&)> raised) {
+  if (eventMin > eventMax || !raised)
+    return nullptr;
+  auto handler = std::make_shared<std::function<void(const WindowEvent&)>>(std::move(raised));
+  state_->eventHooks.push_back({eventMin, eventMax, process, handler});
+  return std::make_unique<SimWindowEventHook>(
+      [this, raw = handler.get(), alive = std::weak_ptr<const bool>(state_->lifetime)] {
+        if (alive.expired())
+          return;
+        std::erase_if(state_->eventHooks,
+                      [raw](const State::EventHook& hook) { return hook.raised.get() == raw; });
+      });
 }
 
 void SimDesktop::CloseHandle(std::uintptr_t rawHandle) {

@@ -111,6 +111,17 @@ class SimDesktop : public Desktop {
   // Children in Z order, topmost first; parent 0 gives the top-level windows.
   std::vector<WindowHandle> Children(WindowHandle parent) const;
 
+  // --- Window events ---
+  // The window's process raises an event (NotifyWinEvent): each hook on that process whose range
+  // holds it hears of it through the clock, after the delivery delay, as an out-of-context hook
+  // hears it through its message queue. A window's creation raises kObjectCreate by itself, as
+  // the system does; nothing else is raised unless the window's owner raises it.
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object,
+                        std::int32_t child);
+  void SetWindowEventDelay(std::chrono::nanoseconds delay);
+  // Hooks in place now.
+  int WindowEventHookCount() const;
+
   // --- What happened ---
   const std::vector<LoggedMessage>& MessageLog() const;
   void ClearMessageLog();
@@ -145,6 +156,9 @@ class SimDesktop : public Desktop {
                          std::span<std::byte> buffer, std::size_t* bytesRead) override;
   std::string DecodeAnsi(std::span<const std::byte> bytes) override;
   bool ReleaseCapture() override;
+  std::unique_ptr<WindowEventHook> HookWindowEvents(
+      std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process,
+      std::function<void(const WindowEvent&)> raised) override;
 
  protected:
   void CloseHandle(std::uintptr_t rawHandle) override;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/bounds.h"
@@ -227,6 +230,94 @@ std::string Win32Desktop::DecodeAnsi(std::span<const std::byte> bytes) {
 
 bool Win32Desktop::ReleaseCapture() {
   return ::ReleaseCapture() != 0;
+}
+
+// --- Window events ---
+
+namespace {
+
+constexpr wchar_t kEventWindowClass[] = L"StormcrestWindowEvents";
+
+// A hook and its handler. The system's WinEventProc carries no pointer of ours: each hook keeps a
+// message-only window of this thread that points to it, and the proc finds the one whose hook
+// raised the event.
+class Win32WindowEventHook : public WindowEventHook {
+ public:
+  explicit Win32WindowEventHook(std::function<void(const WindowEvent&)> raised)
+      : raised_(std::move(raised)) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kEventWindowClass;
+    RegisterClassExW(&windowClass);  // fails harmlessly once registered
+    window_ = CreateWindowExW(0, kEventWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (window_ != nullptr)
+      SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~Win32WindowEventHook() override {
+    if (hook_ != nullptr)
+      UnhookWinEvent(hook_);
+    if (window_ != nullptr)
+      DestroyWindow(window_);
+  }
+  Win32WindowEventHook(const Win32WindowEventHook&) = delete;
+  Win32WindowEventHook& operator=(const Win32WindowEventHook&) = delete;
+
+  bool Hook(std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process) {
+    if (window_ == nullptr)
+      return false;
+    hook_ = SetWinEventHook(eventMin, eventMax, nullptr, &Win32WindowEventHook::Proc, process, 0,
+                            WINEVENT_OUTOFCONTEXT);
+    return hook_ != nullptr;
+  }
+
+ private:
+  static void CALLBACK Proc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
+                            DWORD /*thread*/, DWORD /*time*/) {
+    Win32WindowEventHook* owner = Find(hook);
+    if (owner == nullptr)
+      return;
+    try {
+      owner->raised_(WindowEvent{event, FromHwnd(window), object, child});
+    } catch (...) {
+      // Nothing may unwind through the system's callback; a missed wake-up is made good by the
+      // handler's owner looking again later.
+    }
+  }
+
+  static Win32WindowEventHook* Find(HWINEVENTHOOK hook) {
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kEventWindowClass, nullptr);
+         window != nullptr;
+         window = FindWindowExW(HWND_MESSAGE, window, kEventWindowClass, nullptr)) {
+      if (GetWindowThreadProcessId(window, nullptr) != thread)
+        continue;
+      auto* owner =
+          reinterpret_cast<Win32WindowEventHook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (owner != nullptr && owner->hook_ == hook)
+        return owner;
+    }
+    return nullptr;
+  }
+
+  std::function<void(const WindowEvent&)> raised_;
+  HWND window_ = nullptr;
+  HWINEVENTHOOK hook_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowEventHook> Win32Desktop::HookWindowEvents(
+    std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process,
+    std::function<void(const WindowEvent&)> raised) {
+  if (eventMin > eventMax || !raised)
+    return nullptr;
+  auto hook = std::make_unique<Win32WindowEventHook>(std::move(raised));
+  if (!hook->Hook(eventMin, eventMax, process))
+    return nullptr;
+  return hook;
 }
 
 void Win32Desktop::CloseHandle(std::uintptr_t rawHandle) {

@@ -29,6 +29,11 @@ class Win32Desktop : public Desktop {
                          std::span<std::byte> buffer, std::size_t* bytesRead) override;
   std::string DecodeAnsi(std::span<const std::byte> bytes) override;
   bool ReleaseCapture() override;
+  // Out of context: the system queues each event for this thread, and the handler runs while the
+  // thread's loop takes its messages.
+  std::unique_ptr<WindowEventHook> HookWindowEvents(
+      std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process,
+      std::function<void(const WindowEvent&)> raised) override;
 
   // The longest text taken from a window (a caption or a control's text). A window that claims
   // more is cut there rather than let it make the program allocate without bound.

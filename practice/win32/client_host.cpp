@@ -508,6 +508,12 @@ void Win32ClientHost::SetWindowText(WindowHandle window, std::string_view text) 
   ::SetWindowTextA(target, ansi.c_str());
 }
 
+void Win32ClientHost::RaiseWindowEvent(WindowHandle window, std::uint32_t event) {
+  const HWND target = ToHwnd(window);
+  if (target != nullptr && IsWindow(target) != 0)
+    NotifyWinEvent(event, target, OBJID_CLIENT, CHILDID_SELF);
+}
+
 std::string Win32ClientHost::WindowText(WindowHandle window) {
   const HWND target = ToHwnd(window);
   if (target == nullptr || IsWindow(target) == 0)

@@ -115,6 +115,8 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
       {"--bare-breaks", "yes", "--bare-breaks takes keep or strip"},
       {"--torn-readings", "on", ""},
       {"--torn-readings", "1", "--torn-readings takes on or off"},
+      {"--window-events", "on", ""},
+      {"--window-events", "yes", "--window-events takes on or off"},
   };
   ClientOptions options;
   for (const Case& c : cases)
@@ -123,6 +125,7 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   EXPECT_EQ(options.maxConversationLines, 3u);
   EXPECT_EQ(options.maxConversationChars, 500u);
   EXPECT_TRUE(options.keepBareBreaks);
+  EXPECT_TRUE(options.raiseValueChange);
   EXPECT_TRUE(options.changesWhileRead);
   EXPECT_EQ(ApplyConversationOption("--delay", "5", options), std::nullopt);
 }
