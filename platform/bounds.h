@@ -38,6 +38,15 @@ inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 80ms;
 // no further; a whole reading still comes at least this often, so that a change the test cannot
 // show (a box whose length and start stay put) waits at most this long plus a look.
 inline constexpr std::chrono::milliseconds kChatWholeReadingInterval = 1s;
+// The client's window events, where it raises them for its conversation box, wake a look at once
+// (but not sooner than kChatScanInterval after the last one). The looks trust them after this
+// many changes in a row that an event on the box announced...
+inline constexpr int kChatEventsTrustedAfter = 3;
+// ...and then come on their own only this often, in case the events stop; a change found by such
+// a look, unannounced, ends the trust and brings the polling pace back.
+inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
+// While trusted, a whole reading of a box whose length and start stay put comes this often.
+inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
 // adding lines while it is read); after these the look is given up until the next.
 inline constexpr int kChatReadAttempts = 3;
