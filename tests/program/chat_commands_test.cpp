@@ -175,6 +175,26 @@ TEST(Nesting, AClientThatTakesItsLinesLaterHearsTheConfirmationsAndKeepsTheDraft
   }
 }
 
+// Whether the client announces its conversation's changes with window events or raises none,
+// the commands are heard alike, after a long quiet spell too.
+TEST(Nesting, CommandsAreHeardAlikeWhetherTheClientRaisesWindowEventsOrNot) {
+  for (const bool raised : {false, true}) {
+    SCOPED_TRACE(raised ? "the box raises value changes" : "the box raises nothing");
+    practice::ClientOptions options = ProgramRoom::ShortConversation();
+    options.raiseValueChange = raised;
+    ProgramRoom room("Bob22", {"Bobby", "jimbob", "Rob"}, options);
+    room.Say(10, "hello");
+    room.Say(11, "anyone here?");
+    room.Say(12, "hm");
+    room.Say(13, "ok");
+    room.Say(300, ".x bob");
+    room.Run(320);
+    EXPECT_THAT(room.LinesFrom(300),
+                ElementsAre("300.000 Bob22: .x bob", "302.000 Bob22: " + XedLine("Bobby"),
+                            "305.000 Bob22: " + XedLine("jimbob")));
+  }
+}
+
 TEST(ImCommands, OffAndOnForOneMemberThroughTheHandOverBox) {
   ProgramRoom room;
   room.Say(10, ".imx Bobby");
