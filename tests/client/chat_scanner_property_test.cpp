@@ -48,7 +48,11 @@ struct Said {
 
 class RandomRooms {
  public:
-  explicit RandomRooms(unsigned seed) : random_(seed) {
+  // `announced`: the client raises a value change on a box for most of its changes, at a random
+  // delay, so that the looks come at its events as well as on their own.
+  RandomRooms(unsigned seed, bool announced) : random_(seed), announced_(announced) {
+    if (announced_)
+      client_.desktop.SetWindowEventDelay(std::chrono::milliseconds(Between(0, 3)));
     client_.StartClient();
     client_.SignOn(kUser);
     OpenRoom();
@@ -81,11 +85,18 @@ class RandomRooms {
     }
     const std::size_t before = scanner_.figures().looks;
     const std::size_t readings = scanner_.figures().readings;
+    const bool silentLook = top.silent;
     Run(40ms);
+    if (announced_) {
+      // Looks come at events too: the place moved at some look of this step, or stayed.
+      looks_ += scanner_.figures().looks - before;
+      top.silent = false;
+      return;
+    }
     ASSERT_EQ(scanner_.figures().looks, before + 1);
     // Only a whole reading moves the place: a look that read nothing, or whose cheap test found
     // nothing new, leaves it where the reading before it left it.
-    if (!top.silent && scanner_.figures().readings > readings)
+    if (!silentLook && scanner_.figures().readings > readings)
       previousReading_ = before + 1;
     top.silent = false;
     ++looks_;
@@ -130,8 +141,12 @@ class RandomRooms {
                                      const sim::SimMessage& m) -> std::optional<LResult> {
       if (m.message != wm::kGetTextLength && m.message != wm::kGetText)
         return std::nullopt;
-      if (raw->silent)
+      if (raw->silent) {
+        // Silent for one look: every look asks for some of the text once.
+        if (m.message == wm::kGetText)
+          raw->silent = false;
         return 0;
+      }
       if (m.message == wm::kGetTextLength && std::exchange(raw->tearAtNextLength, false)) {
         // Answered, then changed before the text is asked for.
         const auto length = static_cast<LResult>(raw->text.size());
@@ -232,7 +247,13 @@ class RandomRooms {
     }
   }
 
-  void Show(Room& room) { client_.desktop.SetCaption(room.conversation, room.text); }
+  void Show(Room& room) {
+    client_.desktop.SetCaption(room.conversation, room.text);
+    if (announced_ && Chance(85)) {
+      client_.desktop.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange,
+                                       win_event::kIdClient, 0);
+    }
+  }
 
   // The oldest line of these words not yet reported and added after the previous look that read
   // the box.
@@ -262,6 +283,7 @@ class RandomRooms {
   }
 
   std::mt19937 random_;
+  bool announced_ = false;
   testing::SimClient client_;
   ChatScanner scanner_{client_.desktop, client_.events};
   std::vector<std::unique_ptr<Room>> rooms_;
@@ -274,12 +296,16 @@ class RandomRooms {
   Figures figures_;
 };
 
-TEST(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
+// Polling alone: the oracle knows which look read the box last. With the client's events waking
+// looks as well, it checks that no line comes twice or was never said.
+class ChatScannerProperty : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
   constexpr unsigned kSeeds = 40;
   constexpr int kLooksPerSeed = 800;
   Figures total;
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-    RandomRooms rooms(seed);
+    RandomRooms rooms(seed, GetParam());
     for (int look = 0; look < kLooksPerSeed; ++look) {
       ASSERT_NO_FATAL_FAILURE(rooms.Step()) << "seed " << seed;
     }
@@ -301,17 +327,23 @@ TEST(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
       *sum += part;
   }
   std::printf(
-      "chat scanner, %u seeds: %zu looks, %zu lines said, %zu reported, %zu trims, %zu torn "
+      "chat scanner%s, %u seeds: %zu looks, %zu lines said, %zu reported, %zu trims, %zu torn "
       "readings (%zu read again), %zu room switches, %zu resyncs, %zu lines lost, %zu lines twice, "
       "%zu older than the previous look, %zu never said\n",
-      kSeeds, total.looks, total.added, total.reported, total.trims, total.torn, total.rereads,
-      total.switches, total.resyncs, total.lost, total.twice, total.older, total.unsaid);
+      GetParam() ? " (looks woken by the client's events too)" : "", kSeeds, total.looks,
+      total.added, total.reported, total.trims, total.torn, total.rereads, total.switches,
+      total.resyncs, total.lost, total.twice, total.older, total.unsaid);
   EXPECT_EQ(total.twice, 0u);
   EXPECT_EQ(total.older, 0u);
   EXPECT_EQ(total.unsaid, 0u);
   EXPECT_GT(total.torn, 0u);
   EXPECT_GT(total.reported, total.added / 2);  // the scanner does follow the room
 }
+
+INSTANTIATE_TEST_SUITE_P(ChatScanner, ChatScannerProperty, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "LooksAlsoAtTheClientsEvents" : "PollingAlone";
+                         });
 
 }  // namespace
 }  // namespace stormcrest::client
