@@ -82,6 +82,7 @@ struct Plan {
   std::uint64_t seed = 0;
   double postDelaySeconds = 0;
   double deferredSendSeconds = -1;  // Enter takes the box's line this much later; < 0: at once
+  bool announcesChanges = false;    // the conversation box raises a value change at each change
   bool slowBeyondBounds = false;    // posted messages take longer than the waits' bounds
   bool clientDies = false;
   std::string dyingDuring;  // "ignore" or "instant message"

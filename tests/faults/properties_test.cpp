@@ -89,6 +89,7 @@ struct Tally {
   int processesEnded = 0;
   int slowSeeds = 0;
   int deferredSendSeeds = 0;
+  int announcingSeeds = 0;
   int windowsClosed = 0;
   int windowsVanished = 0;
   int errorBoxSpells = 0;
@@ -246,6 +247,7 @@ std::vector<std::string> Judge(const FaultWorld& world, Tally& tally) {
   tally.processesEnded += world.processesEnded();
   tally.slowSeeds += plan.slowBeyondBounds ? 1 : 0;
   tally.deferredSendSeeds += plan.deferredSendSeconds >= 0 ? 1 : 0;
+  tally.announcingSeeds += plan.announcesChanges ? 1 : 0;
   tally.windowsClosed += plan.windowsClosed;
   tally.windowsVanished += plan.windowsVanished;
   tally.errorBoxSpells += plan.errorBoxSpells;
@@ -277,15 +279,15 @@ TEST_P(FaultInjection, EverySeedKeepsEveryProperty) {
   std::printf(
       "seeds %llu..%llu: %d commands said, %d run; %d confirmations checked; %d draft checks; "
       "faults: %d reads failed, %d client processes ended, %d slow-client seeds, %d seeds whose "
-      "client takes its lines later than Enter, %d window "
+      "client takes its lines later than Enter, %d whose box announces its changes, %d window "
       "closes, %d windows vanished, %d error-box spells, %d stray error boxes, %d member windows "
       "left open, %d joins "
       "and leaves, %d lines of others\n",
       static_cast<unsigned long long>(first),
       static_cast<unsigned long long>(first + kSeedsPerShard - 1), tally.commandsSaid,
       tally.commandsRun, tally.confirmationsChecked, tally.draftChecks, tally.readsFailed,
-      tally.processesEnded, tally.slowSeeds, tally.deferredSendSeeds, tally.windowsClosed,
-      tally.windowsVanished, tally.errorBoxSpells, tally.strayErrorBoxes,
+      tally.processesEnded, tally.slowSeeds, tally.deferredSendSeeds, tally.announcingSeeds,
+      tally.windowsClosed, tally.windowsVanished, tally.errorBoxSpells, tally.strayErrorBoxes,
       tally.memberWindowsLeftOpen, tally.joinsAndLeaves, tally.othersLines);
   for (const auto& [bound, count] : tally.waitsByBound)
     std::printf("  waits verified, %s: %d\n", bound.c_str(), count);
