@@ -129,7 +129,11 @@ class Desktop {
   // SetWinEventHook(eventMin, eventMax, ..., process, 0, WINEVENT_OUTOFCONTEXT): `raised` runs
   // on this thread's event loop, some time after the process raised an event in the range (a
   // process raises only what it raises: many raise nothing for their own controls). nullptr
-  // when the system refuses the hook.
+  // when the system refuses the hook (eventMin > eventMax). Events wait in this thread's queue
+  // until it next takes its messages (a wait of the loop; on Windows possibly also a SendMessage
+  // to another program's window), so `raised` should only note the event. It may destroy its own
+  // hook; once a hook is gone, no event reaches it, not even one already on its way. The hook is
+  // made and destroyed on the thread whose loop runs `raised`.
   [[nodiscard]] virtual std::unique_ptr<WindowEventHook> HookWindowEvents(
       std::uint32_t eventMin, std::uint32_t eventMax, ProcessId process,
       std::function<void(const WindowEvent&)> raised) = 0;

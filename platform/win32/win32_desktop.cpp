@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -239,12 +240,14 @@ namespace {
 constexpr wchar_t kEventWindowClass[] = L"StormcrestWindowEvents";
 
 // A hook and its handler. The system's WinEventProc carries no pointer of ours: each hook keeps a
-// message-only window of this thread that points to it, and the proc finds the one whose hook
-// raised the event.
+// message-only window of this thread, captioned with the hook's handle, that points to it, and
+// the proc looks that window up by the handle it is given. An event already queued when the hook
+// goes (the system delivers it all the same) finds no window, and is dropped. Made and destroyed
+// on the thread whose loop runs the handler.
 class Win32WindowEventHook : public WindowEventHook {
  public:
   explicit Win32WindowEventHook(std::function<void(const WindowEvent&)> raised)
-      : raised_(std::move(raised)) {
+      : raised_(std::make_shared<std::function<void(const WindowEvent&)>>(std::move(raised))) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = DefWindowProcW;
@@ -270,39 +273,41 @@ class Win32WindowEventHook : public WindowEventHook {
       return false;
     hook_ = SetWinEventHook(eventMin, eventMax, nullptr, &Win32WindowEventHook::Proc, process, 0,
                             WINEVENT_OUTOFCONTEXT);
-    return hook_ != nullptr;
+    // No event reaches the proc before this thread next takes its messages: named in time.
+    return hook_ != nullptr && SetWindowTextW(window_, Caption(hook_).c_str()) != 0;
   }
 
  private:
   static void CALLBACK Proc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
                             DWORD /*thread*/, DWORD /*time*/) {
-    Win32WindowEventHook* owner = Find(hook);
+    const Win32WindowEventHook* owner = Find(hook);
     if (owner == nullptr)
       return;
+    // The handler may unhook, and so destroy its owner, while it runs: it keeps itself alive.
+    const std::shared_ptr<std::function<void(const WindowEvent&)>> raised = owner->raised_;
     try {
-      owner->raised_(WindowEvent{event, FromHwnd(window), object, child});
+      (*raised)(WindowEvent{event, FromHwnd(window), object, child});
     } catch (...) {
       // Nothing may unwind through the system's callback; a missed wake-up is made good by the
-      // handler's owner looking again later.
+      // handler's owner looking again later, and an ending program throws again at its next wait.
     }
   }
 
-  static Win32WindowEventHook* Find(HWINEVENTHOOK hook) {
-    const DWORD thread = GetCurrentThreadId();
-    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kEventWindowClass, nullptr);
-         window != nullptr;
-         window = FindWindowExW(HWND_MESSAGE, window, kEventWindowClass, nullptr)) {
-      if (GetWindowThreadProcessId(window, nullptr) != thread)
-        continue;
-      auto* owner =
-          reinterpret_cast<Win32WindowEventHook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      if (owner != nullptr && owner->hook_ == hook)
-        return owner;
-    }
-    return nullptr;
+  static std::wstring Caption(HWINEVENTHOOK hook) {
+    return std::to_wstring(reinterpret_cast<std::uintptr_t>(hook));
   }
 
-  std::function<void(const WindowEvent&)> raised_;
+  static const Win32WindowEventHook* Find(HWINEVENTHOOK hook) {
+    const HWND window =
+        FindWindowExW(HWND_MESSAGE, nullptr, kEventWindowClass, Caption(hook).c_str());
+    if (window == nullptr || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+      return nullptr;
+    const auto* owner =
+        reinterpret_cast<const Win32WindowEventHook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return owner != nullptr && owner->hook_ == hook ? owner : nullptr;
+  }
+
+  std::shared_ptr<std::function<void(const WindowEvent&)>> raised_;
   HWND window_ = nullptr;
   HWINEVENTHOOK hook_ = nullptr;
 };
