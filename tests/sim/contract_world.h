@@ -33,6 +33,10 @@ class ContractWorld {
   void BringToTop(WindowHandle window) { desktop_.BringToTop(window); }
   void DestroyWindow(WindowHandle window) { desktop_.DestroyWindow(window); }
   ProcessId WindowsProcess() const { return other_; }
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object,
+                        std::int32_t child) {
+    desktop_.RaiseWindowEvent(window, event, object, child);
+  }
 
   ProcessId StartProcess() { return desktop_.CreateProcess("contract"); }
   void EndProcess(ProcessId process) { desktop_.EndProcess(process); }

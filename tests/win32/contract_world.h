@@ -67,6 +67,12 @@ class ContractWorld {
   }
   void DestroyWindow(WindowHandle window) { ::DestroyWindow(ToHwnd(window)); }
   ProcessId WindowsProcess() const { return GetCurrentProcessId(); }
+  // Raised by this process, which owns the windows: an out-of-context hook on it hears the event
+  // through its thread's queue, as a hook on another process does.
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object,
+                        std::int32_t child) {
+    NotifyWinEvent(event, ToHwnd(window), object, child);
+  }
 
   // A copy of this program, created suspended: it never runs a line, but has its own memory.
   ProcessId StartProcess() {
