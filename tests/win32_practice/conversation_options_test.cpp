@@ -9,16 +9,20 @@ namespace {
 TEST(PracticeClientOptions, TakeTheConversationSwitches) {
   const ParsedOptions parsed =
       ParseOptions({"--line-end", "cr", "--keep-lines", "3", "--keep-chars", "800", "--bare-breaks",
-                    "keep", "--torn-readings", "on", "--user", "Ann"});
+                    "keep", "--torn-readings", "on", "--window-events", "on", "--user", "Ann"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.settings.conversation.lineEnd, ConversationLineEnd::kCr);
   EXPECT_EQ(parsed.settings.conversation.maxConversationLines, 3u);
   EXPECT_EQ(parsed.settings.conversation.maxConversationChars, 800u);
   EXPECT_TRUE(parsed.settings.conversation.keepBareBreaks);
   EXPECT_TRUE(parsed.settings.conversation.changesWhileRead);
+  EXPECT_TRUE(parsed.settings.conversation.raiseValueChange);
+  EXPECT_FALSE(ParseOptions({}).settings.conversation.raiseValueChange);
+  EXPECT_EQ(ParseOptions({"--window-events", "yes"}).error, "--window-events takes on or off");
   EXPECT_EQ(parsed.settings.user, "Ann");
   EXPECT_EQ(ParseOptions({"--line-end", "crlf\n"}).error, "--line-end takes crlf, lf or cr");
   EXPECT_NE(Usage().find("--torn-readings"), std::string_view::npos);
+  EXPECT_NE(Usage().find("--window-events on|off"), std::string_view::npos);
 }
 
 }  // namespace

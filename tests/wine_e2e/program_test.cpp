@@ -2,6 +2,7 @@
 // start to the "X", with each command's lines exactly as the client received them.
 #include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,24 @@ TEST_F(WineSession, GreetsThenAnnouncesTheLoadAndTheXAnnouncesTheUnloadAndEnds) 
   CloseClient(client, {"* input:", "* ignored:"});
 }
 
-TEST_F(WineSession, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
-  ClientRun& client = StartProgramBesideClient();
+// The chat commands reach the program both ways the client may show a new line: raising
+// EVENT_OBJECT_VALUECHANGE on its conversation box (--window-events on), or nothing (the
+// default), when the program's chat scanner has only its looks to go by.
+class ChatCommands : public WineSession, public ::testing::WithParamInterface<bool> {
+ protected:
+  static std::vector<std::string> ClientSwitches() {
+    return GetParam() ? std::vector<std::string>{"--window-events", "on"}
+                      : std::vector<std::string>{};
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Client, ChatCommands, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& client) {
+                           return client.param ? "RaisingWindowEvents" : "RaisingNone";
+                         });
+
+TEST_P(ChatCommands, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
+  ClientRun& client = StartProgramBesideClient(ClientSwitches());
   // The room lists Bobby, jimbob and Rob beside the user Bob22: "bob" matches the first two.
   UserSays(".x bob");
   Expect(client, Entries{Said(".x bob")} + XedMember("Bobby") + XedMember("jimbob"));
