@@ -1,6 +1,7 @@
 // Seeing the client change: from the moment the stand-in client (a process of its own) opens a
 // member window, opens an IM window or says a line, to the moment the program's wait or its chat
-// scanner sees it. Then the program's two chat scanners against two of the scanner as it was
+// scanner sees it. Then the program's two chat scanners, with the stand-in raising a window event
+// on each change of its conversation and raising none, against two of the scanner as it was
 // (bench/baseline_chat_scanner), side by side in rounds: their processor time (ours and Wine's
 // server's) in a quiet room, with a line a second and with a line every 100 ms, and each line's
 // delay.
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,10 @@ constexpr int kRoomEntries = 23;
 constexpr std::chrono::milliseconds kSettle = bounds::kChatQuietSpell + 500ms;
 constexpr std::chrono::milliseconds kMeasured = 6s;
 constexpr std::chrono::milliseconds kLastLines = 500ms;
+// Lines said before a phase's settling, one after the other (each seen before the next): the
+// program's scanner trusts the client's window events only once it has seen a few changes of
+// the conversation announced by one.
+constexpr int kWarmUpLines = 4;
 
 // Peers that wait for a window by polling, and how often they look. A change at a random moment
 // waits half an interval for them at the median.
@@ -198,12 +204,16 @@ class LatencyBench {
   };
 
   // Two scanners of one kind on the stand-in's room, which says a line every `period` (0: none),
-  // as the program runs them: only the measured part counts.
+  // as the program runs them, with the stand-in raising a window event on each change of its
+  // conversation or none: only the measured part counts.
   template <class Pair>
-  Phase ScannerPhase(const CpuMeter& meter, std::chrono::milliseconds period) {
+  Phase ScannerPhase(const CpuMeter& meter, std::chrono::milliseconds period, bool clientEvents) {
     Phase phase;
-    std::vector<std::uint64_t> posted;
-    const std::uint64_t firstTrial = lastTrial_ + 1;
+    if (!standIn_.Post(kWindowEvents, clientEvents ? 1 : 0))
+      return phase;
+    const std::uint64_t firstWarmUp = lastTrial_ + 1;
+    std::uint64_t firstTrial = std::numeric_limits<std::uint64_t>::max();
+    int warmUpReports = 0;
     {
       Pair pair(desktop_, events_);
       pair.Each([&](auto& scanner) {
@@ -213,8 +223,12 @@ class LatencyBench {
           if (speaker != kStimulusMember || !text.starts_with(prefix))
             return;
           const std::uint64_t trial = std::strtoull(text.c_str() + prefix.size(), nullptr, 10);
-          if (trial < firstTrial || text != TrialLine(trial))
+          if (trial < firstWarmUp || text != TrialLine(trial))
             return;
+          if (trial < firstTrial) {
+            ++warmUpReports;
+            return;
+          }
           ++phase.reports;
           const std::int64_t done = stimulus_.DoneCounterOf(trial);
           if (done != 0)
@@ -222,6 +236,14 @@ class LatencyBench {
         };
         scanner.ScanOn();
       });
+      for (int line = 0; line < kWarmUpLines; ++line) {
+        const int reportsBefore = warmUpReports;
+        if (!standIn_.Post(kSayLine, NextTrial()))
+          break;
+        events_.SpinUntil([&] { return warmUpReports >= reportsBefore + 2; },
+                          events_.SteadyNow() + bench_bounds::kChatLineSeen);
+      }
+      firstTrial = lastTrial_ + 1;
       events_.WaitUntil(events_.SteadyNow() + kSettle);
       std::unique_ptr<Timer> talker;
       if (period.count() > 0) {
@@ -323,6 +345,10 @@ struct PairFigures {
       text += Format(" + wineserver %.2f %%", Median(server)) + Format(" = %.2f %%", Total());
     return text;
   }
+  // With what the same stretch costs with no scanner taken away.
+  std::string CpuAbove(double floor) const {
+    return Cpu() + Format(" (%.2f %% above no scanner)", Total() - floor);
+  }
   std::string Delays() const {
     std::string text = "median " + Milliseconds(Median(delaysMs)) + ", p99 " +
                        Milliseconds(Quantile(delaysMs, 0.99));
@@ -406,15 +432,18 @@ int Run(int argc, char** argv) {
   bench.ScanBreakdown(meter);
   bench.StopScanner();
 
+  // The scanners as they were, and the program's with the stand-in raising no window events
+  // (they poll) and raising one on each change of its conversation.
+  enum Kind { kBaseline, kPolling, kClientEvents, kKinds };
+  constexpr const char* kKindNames[kKinds] = {"as they were", "as now, the client raising none",
+                                              "as now, the client raising window events"};
   struct Room {
     const char* name;
     std::chrono::milliseconds period;
-    PairFigures before;
-    PairFigures now;
+    PairFigures figures[kKinds];
   };
-  Room rooms[] = {{"quiet room", 0ms, {}, {}},
-                  {"a line a second", 1000ms, {}, {}},
-                  {"a line every 100 ms", 100ms, {}, {}}};
+  Room rooms[] = {
+      {"quiet room", 0ms, {}}, {"a line a second", 1000ms, {}}, {"a line every 100 ms", 100ms, {}}};
   std::vector<double> floorOurs, floorServer, timerOurs, timerServer;
   for (int round = 0; round < rounds; ++round) {
     const CpuShare idle = bench.IdlePhase(meter, false);
@@ -424,24 +453,27 @@ int Run(int argc, char** argv) {
     timerOurs.push_back(timer.processPercent);
     timerServer.push_back(timer.serverPercent.value_or(0));
     for (Room& room : rooms) {
-      // Which kind goes first alternates from round to round.
-      for (int turn = 0; turn < 2; ++turn) {
-        const bool baseline = (turn + round) % 2 == 0;
-        const LatencyBench::Phase phase = baseline
-                                              ? bench.ScannerPhase<BaselinePair>(meter, room.period)
-                                              : bench.ScannerPhase<ProgramPair>(meter, room.period);
-        (baseline ? room.before : room.now).Add(phase);
+      // Which kind goes first turns from round to round.
+      for (int turn = 0; turn < kKinds; ++turn) {
+        const auto kind = static_cast<Kind>((turn + round) % kKinds);
+        const LatencyBench::Phase phase =
+            kind == kBaseline
+                ? bench.ScannerPhase<BaselinePair>(meter, room.period, false)
+                : bench.ScannerPhase<ProgramPair>(meter, room.period, kind == kClientEvents);
+        room.figures[kind].Add(phase);
         std::printf(
             "round %d, %s, two scanners %s: %.3f %% + wineserver %.3f %%, %d lines, %zu "
             "delays, median %.1f ms, max %.1f ms\n",
-            round + 1, room.name, baseline ? "as they were" : "as now", phase.cpu.processPercent,
+            round + 1, room.name, kKindNames[kind], phase.cpu.processPercent,
             phase.cpu.serverPercent.value_or(0), phase.said, phase.delaysMs.size(),
             Median(phase.delaysMs), Quantile(phase.delaysMs, 1));
       }
     }
   }
-  const std::string floor =
-      Format("%.2f %%", Median(floorOurs)) + Format(" + wineserver %.2f %%", Median(floorServer));
+  const double floorTotal = Median(floorOurs) + Median(floorServer);
+  const std::string floor = Format("%.2f %%", Median(floorOurs)) +
+                            Format(" + wineserver %.2f %%", Median(floorServer)) +
+                            Format(" = %.2f %%", floorTotal);
   const std::string timer =
       Format("%.2f %%", Median(timerOurs)) + Format(" + wineserver %.2f %%", Median(timerServer));
   std::printf(
@@ -449,29 +481,43 @@ int Run(int argc, char** argv) {
       "s)\n",
       floor.c_str(), timer.c_str(), rounds, std::chrono::duration<double>(kMeasured).count());
   for (const Room& room : rooms) {
-    std::printf(
-        "%s: two scanners as they were: %s, %s; as now: %s, %s; before/after %.1f:1 "
-        "(ours alone %.1f:1)\n",
-        room.name, room.before.Cpu().c_str(),
-        room.period.count() > 0 ? room.before.Delays().c_str() : "no lines", room.now.Cpu().c_str(),
-        room.period.count() > 0 ? room.now.Delays().c_str() : "no lines",
-        room.before.Total() / room.now.Total(), room.before.Ours() / room.now.Ours());
+    std::string line = std::string(room.name) + ", two scanners";
+    for (int kind = 0; kind < kKinds; ++kind) {
+      const PairFigures& figures = room.figures[kind];
+      line += std::string(kind == 0 ? " " : "; ") + kKindNames[kind] + ": " +
+              figures.CpuAbove(floorTotal) +
+              (room.period.count() > 0 ? ", " + figures.Delays() : std::string());
+    }
+    std::printf("%s\n", line.c_str());
   }
+  const std::string over = " (Win32, wine64, median of " + std::to_string(rounds) + " rounds)";
   const Room& quiet = rooms[0];
-  PrintRow("CPU of the two ChatScanners, quiet room (Win32, wine64, median of " +
-               std::to_string(rounds) + " rounds)",
-           "≤ 0.5 % of a core, wineserver included", quiet.now.Cpu(),
-           "as they were: " + quiet.before.Cpu() +
-               Format("; before/after %.1f:1", quiet.before.Total() / quiet.now.Total()) +
-               "; no scanner: " + floor);
+  const PairFigures& before = quiet.figures[kBaseline];
+  const auto versus = [&](const PairFigures& now) {
+    return "as they were: " + before.Cpu() +
+           Format("; before/after %.1f:1", before.Total() / now.Total()) + "; no scanner: " + floor;
+  };
+  PrintRow("CPU of the two ChatScanners, quiet room, the client raising window events" + over,
+           "≤ 0.5 % of a core, wineserver included",
+           quiet.figures[kClientEvents].CpuAbove(floorTotal), versus(quiet.figures[kClientEvents]));
+  PrintRow("CPU of the two ChatScanners, quiet room, the client raising none (polling)" + over,
+           "the fallback: below the scanners as they were",
+           quiet.figures[kPolling].CpuAbove(floorTotal), versus(quiet.figures[kPolling]));
   for (const Room& room : rooms) {
     if (room.period.count() == 0)
       continue;
-    PrintRow("Two ChatScanners, " + std::string(room.name) + " (Win32, wine64)",
-             "line seen: median ≤ 60 ms, p99 ≤ 120 ms",
-             room.now.Delays() + "; CPU " + room.now.Cpu(),
-             "as they were: " + room.before.Delays() + "; CPU " + room.before.Cpu() +
-                 Format("; CPU before/after %.1f:1", room.before.Total() / room.now.Total()));
+    const PairFigures& was = room.figures[kBaseline];
+    for (const Kind kind : {kClientEvents, kPolling}) {
+      const PairFigures& now = room.figures[kind];
+      PrintRow("Two ChatScanners, " + std::string(room.name) +
+                   (kind == kClientEvents ? ", the client raising window events"
+                                          : ", the client raising none (polling)") +
+                   " (Win32, wine64)",
+               "line seen: median ≤ 60 ms, p99 ≤ 120 ms",
+               now.Delays() + "; CPU " + now.CpuAbove(floorTotal),
+               "as they were: " + was.Delays() + "; CPU " + was.Cpu() +
+                   Format("; CPU before/after %.1f:1", was.Total() / now.Total()));
+    }
   }
   return 0;
 }

@@ -19,6 +19,10 @@ inline constexpr UINT kSayLine = WM_APP + 12;
 // Carried out at once, not after a delay: makes room number wParam the chat room with lParam
 // document windows (RoomScene::Show).
 inline constexpr UINT kShowRoom = WM_APP + 13;
+// Carried out at once: from now on the conversation box raises EVENT_OBJECT_VALUECHANGE
+// (NotifyWinEvent, OBJID_CLIENT, CHILDID_SELF) each time its text changes (wParam 1), or raises
+// nothing (wParam 0). At the start it raises what --window-events on|off says (off).
+inline constexpr UINT kWindowEvents = WM_APP + 14;
 
 // Who the stand-in's commands are about: a member of its room.
 inline constexpr std::string_view kStimulusMember = "Member0003";

@@ -2,13 +2,14 @@
 // benchmarks, acting on their commands (stand_in.h). Each command is carried out after a
 // random delay, so that it falls at any moment of the benchmark's own polling; meanwhile, and
 // always, the client answers its messages as usual.
-//   bench_stand_in.exe --rooms N[,N...] --documents M [--stimulus NAME]
+//   bench_stand_in.exe --rooms N[,N...] --documents M [--stimulus NAME] [--window-events on|off]
 // The first room is the chat room at the start.
 // First: the host's header takes back the Win32 macros that would rename the model's members.
 #include "practice/win32/client_host.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "bench/win32/stand_in.h"
 #include "platform/win32/win32_desktop.h"
 #include "practice/client_model.h"
+#include "practice/client_options.h"
 #include "practice/client_windows.h"
 
 namespace stormcrest::bench::win32 {
@@ -35,6 +37,18 @@ struct Options {
   std::vector<int> rooms = {23};
   int documents = 1;
   std::string stimulus;
+  bool windowEvents = false;
+};
+
+// The stand-in's host on real windows, whose model raises a value change each time a
+// conversation box shows a new text: the events reach the system only while switched on.
+class SwitchedEventsHost : public practice::win32::Win32ClientHost {
+ public:
+  bool raising = false;
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event) override {
+    if (raising)
+      Win32ClientHost::RaiseWindowEvent(window, event);
+  }
 };
 
 std::vector<int> SizesFrom(const char* list) {
@@ -60,6 +74,8 @@ Options ParseOptions(int argc, char** argv) {
       options.documents = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--stimulus") == 0)
       options.stimulus = argv[i + 1];
+    else if (std::strcmp(argv[i], "--window-events") == 0)
+      options.windowEvents = std::strcmp(argv[i + 1], "on") == 0;
   }
   return options;
 }
@@ -79,10 +95,13 @@ bool IsCommand(const MSG& message) {
 
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  practice::win32::Win32ClientHost host;
+  SwitchedEventsHost host;
+  host.raising = options.windowEvents;
   if (!host.MemoryReady())
     return 3;
-  practice::ClientModel model(host);
+  practice::ClientOptions clientOptions;
+  clientOptions.raiseValueChange = true;  // as far as the host lets them through
+  practice::ClientModel model(host, clientOptions);
   host.Attach(&model);
   host.onFrameClose = [] { PostQuitMessage(0); };
   if (options.rooms.empty())
@@ -162,6 +181,10 @@ int Run(int argc, char** argv) {
         return 0;
       if (message.hwnd == nullptr && message.message == kShowRoom) {
         scene.Show(static_cast<std::size_t>(message.wParam), static_cast<int>(message.lParam));
+        continue;
+      }
+      if (message.hwnd == nullptr && message.message == kWindowEvents) {
+        host.raising = message.wParam != 0;
         continue;
       }
       if (IsCommand(message)) {
