@@ -44,7 +44,7 @@ inline constexpr std::chrono::milliseconds kChatWholeReadingInterval = 1s;
 inline constexpr int kChatEventsTrustedAfter = 3;
 // ...and then come on their own only this often, in case the events stop; a change found by such
 // a look, unannounced, ends the trust and brings the polling pace back.
-inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
+inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 2s;
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
