@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/baseline_chat_scanner.h"
@@ -200,7 +201,9 @@ class LatencyBench {
     CpuShare cpu;
     std::vector<double> delaysMs;  // each scanner's, from the stand-in's end of saying the line
     int said = 0;
-    int reports = 0;  // reports of lines said in the phase, both scanners together
+    int reports = 0;             // reports of lines said in the phase, both scanners together
+    std::size_t looks = 0;       // the pair's looks in the measured part
+    std::size_t wokenLooks = 0;  // of them, looks the client's window events brought
   };
 
   // Two scanners of one kind on the stand-in's room, which says a line every `period` (0: none),
@@ -254,8 +257,12 @@ class LatencyBench {
         });
       }
       const CpuReading before = meter.Read();
+      const auto [looksBefore, wokenBefore] = pair.Looks();
       events_.WaitUntil(events_.SteadyNow() + kMeasured);
       phase.cpu = CpuMeter::Between(before, meter.Read());
+      const auto [looksAfter, wokenAfter] = pair.Looks();
+      phase.looks = looksAfter - looksBefore;
+      phase.wokenLooks = wokenAfter - wokenBefore;
       talker.reset();
       events_.WaitUntil(events_.SteadyNow() + kLastLines);
     }
@@ -305,6 +312,10 @@ struct ProgramPair {
     act(first);
     act(second);
   }
+  // One look serves both.
+  std::pair<std::size_t, std::size_t> Looks() const {
+    return {first.figures().looks, first.figures().wokenLooks};
+  }
 };
 
 // Two of the scanner as it was, each on its own.
@@ -317,6 +328,9 @@ struct BaselinePair {
   void Each(const Do& act) {
     act(first);
     act(second);
+  }
+  std::pair<std::size_t, std::size_t> Looks() const {
+    return {first.figures().looks + second.figures().looks, 0};
   }
 };
 
@@ -463,10 +477,10 @@ int Run(int argc, char** argv) {
         room.figures[kind].Add(phase);
         std::printf(
             "round %d, %s, two scanners %s: %.3f %% + wineserver %.3f %%, %d lines, %zu "
-            "delays, median %.1f ms, max %.1f ms\n",
+            "delays, median %.1f ms, max %.1f ms; %zu looks (%zu woken by events)\n",
             round + 1, room.name, kKindNames[kind], phase.cpu.processPercent,
             phase.cpu.serverPercent.value_or(0), phase.said, phase.delaysMs.size(),
-            Median(phase.delaysMs), Quantile(phase.delaysMs, 1));
+            Median(phase.delaysMs), Quantile(phase.delaysMs, 1), phase.looks, phase.wokenLooks);
       }
     }
   }
