@@ -650,7 +650,7 @@ namespace {
 
 class SimWindowEventHook : public WindowEventHook {
  public:
-  SimWindowEventHook(std::function<void()> unhook) : unhook_(std::move(unhook)) {}
+  explicit SimWindowEventHook(std::function<void()> unhook) : unhook_(std::move(unhook)) {}
   ~SimWindowEventHook() override { unhook_(); }
   SimWindowEventHook(const SimWindowEventHook&) = delete;
   SimWindowEventHook& operator=(const SimWindowEventHook&) = delete;

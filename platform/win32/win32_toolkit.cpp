@@ -344,7 +344,16 @@ struct Win32Form::State {
   }
 
   void CreateWindows();
-  HWND CreateControlWindow(Control& control, HWND parent, const std::wstring& caption);
+  // Where a control's window goes, in pixels, and its child id.
+  struct Placement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    HMENU id = nullptr;
+  };
+  Placement PlaceOf(const Control& control) const;
+  HWND CreateControlWindow(Control& control, HWND parent);
   HWND CreateTextBox(Control& control, HWND parent, const std::wstring& caption, bool shown);
   void ShowHeldTextBox(Control& control);
 };
@@ -500,14 +509,17 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 // A shown text box is a rich edit box; a hidden one a hidden holder of its text, until shown.
+Win32Form::State::Placement Win32Form::State::PlaceOf(const Control& control) const {
+  const ControlDesign& design = control.blueprint;
+  return {dpi.TwipsToPixelsX(design.left), dpi.TwipsToPixelsY(design.top),
+          dpi.TwipsToPixelsX(design.width), dpi.TwipsToPixelsY(design.height),
+          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(&control - controls.data() + 1))};
+}
+
 HWND Win32Form::State::CreateTextBox(Control& control, HWND parent, const std::wstring& caption,
                                      bool shown) {
   const ControlDesign& design = control.blueprint;
-  const int left = dpi.TwipsToPixelsX(design.left);
-  const int top = dpi.TwipsToPixelsY(design.top);
-  const int width = dpi.TwipsToPixelsX(design.width);
-  const int height = dpi.TwipsToPixelsY(design.height);
-  const auto id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(&control - controls.data() + 1));
+  const auto [left, top, width, height, id] = PlaceOf(control);
   if (!shown) {
     return CreateWindowExW(0, kHiddenTextBoxClass, caption.c_str(), WS_CHILD | SS_NOPREFIX, left,
                            top, width, height, parent, id, ThisModule(), nullptr);
@@ -550,15 +562,11 @@ void Win32Form::State::ShowHeldTextBox(Control& control) {
   DestroyWindow(holder);
 }
 
-HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent,
-                                           const std::wstring& caption) {
+HWND Win32Form::State::CreateControlWindow(Control& control, HWND parent) {
   const ControlDesign& design = control.blueprint;
-  const int left = dpi.TwipsToPixelsX(design.left);
-  const int top = dpi.TwipsToPixelsY(design.top);
-  const int width = dpi.TwipsToPixelsX(design.width);
-  const int height = dpi.TwipsToPixelsY(design.height);
+  const auto [left, top, width, height, id] = PlaceOf(control);
   const DWORD visible = design.visible ? WS_VISIBLE : 0;
-  const auto id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(&control - controls.data() + 1));
+  const std::wstring caption = Utf8ToWide(design.caption);
   switch (design.kind) {
     case ControlKind::kLabel:
       return CreateWindowExW(0, kLabelClass, caption.c_str(), WS_CHILD | visible, left, top, width,
@@ -633,7 +641,7 @@ void Win32Form::State::CreateWindows() {
         control.backBrush = SolidBrush(ToColorRef(*control.blueprint.backColor));
       const HWND parent =
           container != nullptr && container->window != nullptr ? container->window : window;
-      control.window = CreateControlWindow(control, parent, Utf8ToWide(control.blueprint.caption));
+      control.window = CreateControlWindow(control, parent);
       if (control.window != nullptr) {
         SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(control.font.get()),
                      FALSE);
