@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/forms/designs.h"
-#include "app/forms/form_drag.h"
-#include "app/forms/pause.h"
 #include "app/texts.h"
 #include "client/chat.h"
 #include "client/chat_scanner.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "commands/chat_commands.h"
+#include "forms/designs.h"
+#include "forms/form_drag.h"
+#include "forms/pause.h"
 #include "idle/idle_window.h"
 #include "link/link_window.h"
 

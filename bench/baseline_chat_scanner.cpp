@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "client/chat_lines.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/bounds.h"
 #include "platform/messages.h"
 

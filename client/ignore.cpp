@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/room.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/bounds.h"
 #include "platform/messages.h"
 #include "platform/text.h"

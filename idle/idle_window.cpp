@@ -3,12 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "app/forms/designs.h"
-#include "app/forms/form_drag.h"
-#include "app/forms/handler.h"
-#include "app/forms/pause.h"
 #include "client/chat.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
+#include "forms/designs.h"
+#include "forms/form_drag.h"
+#include "forms/handler.h"
+#include "forms/pause.h"
 #include "idle/idle_texts.h"
 
 namespace stormcrest::idle {

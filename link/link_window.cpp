@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "app/forms/designs.h"
-#include "app/forms/form_drag.h"
-#include "app/forms/handler.h"
-#include "app/forms/pause.h"
 #include "client/chat.h"
+#include "forms/designs.h"
+#include "forms/form_drag.h"
+#include "forms/handler.h"
+#include "forms/pause.h"
 #include "link/link_texts.h"
 
 namespace stormcrest::link {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/text.h"
 #include "probe/probe.h"
 

@@ -8,7 +8,7 @@
 
 #include "client/ignore.h"
 #include "client/room.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/bounds.h"
 #include "platform/messages.h"
 
@@ -403,8 +403,8 @@ class Prober {
       entry.name = client::ReadEntryName(desktop_, opened, i);
       snapshot_.entries.push_back(std::move(entry));
       if (Now() - before >= kSlowAnswer) {
-        StopAsking("reading an entry took " +
-                   std::to_string((Now() - before).count() / 1'000'000) + " ms");
+        StopAsking("reading an entry took " + std::to_string((Now() - before).count() / 1'000'000) +
+                   " ms");
         break;
       }
     }

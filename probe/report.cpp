@@ -2,7 +2,7 @@
 // or the step where it breaks, with the member list's records and the conversation's last lines.
 #include <algorithm>
 
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "probe/probe.h"
 
 namespace stormcrest::probe {

@@ -6,7 +6,8 @@ and include, when
   - a folder includes another folder on its own floor or above it,
   - folders include one another in a cycle,
   - <windows.h> comes in outside the Win32 folders, directly or through a header of ours,
-  - a folder holding sources has no floor (a new folder must be given one below).
+  - a folder holding sources has no floor (a new folder must be given one below),
+  - a folder sits inside the folder of a floor above its own (the tree must read top to bottom).
 
   check-layers.py [ROOT]      checks the tree (the repository by default)
   check-layers.py --self-test shows the check failing on made-up trees
@@ -36,7 +37,7 @@ FLOORS = [
     # The windows and the chat commands.
     ["commands", "idle", "link"],
     # What the windows share (designs, named controls, Pause, FormDrag), and the client probe.
-    ["app/forms", "probe"],
+    ["forms", "probe"],
     # Client automation.
     ["client"],
     # The seam's two implementations.
@@ -157,6 +158,18 @@ def check(root):
         faults.append(f"{folder}/: a source folder without a floor; give it one in "
                       "scripts/check-layers.py")
 
+    # A folder inside another reads as part of it: it may sit on a higher floor, never a lower one.
+    for folder in sorted({folder_of(path) for path in files}):
+        here = floor_of(folder)
+        parent = os.path.dirname(folder)
+        while parent and here is not None:
+            there = floor_of(parent)
+            if there is not None and there > here:
+                faults.append(f"{folder}/: sits inside {parent}/, a floor above its own; move it "
+                              "to a folder of its own")
+                break
+            parent = os.path.dirname(parent)
+
     # Files that bring in <windows.h>, themselves or through a header of ours.
     brings_windows = {path for path, found in includes.items() if any(w for *_, w in found)}
     grew = True
@@ -223,25 +236,35 @@ def self_test():
             "link/b.h": '#include "idle/a.h"\n',
         }, "folders include one another: idle <-> link"),
         ("a stray <windows.h>", {
-            "client/windows.cpp": "#include <Windows.h>\n",
-        }, "client/windows.cpp:1: #include <windows.h>: <windows.h> outside the Win32 folders"),
+            "client/window_locators.cpp": "#include <Windows.h>\n",
+        }, "client/window_locators.cpp:1: #include <windows.h>: <windows.h> outside the Win32 folders"),
         ("<windows.h> through a header", {
             "platform/win32/windows_api.h": "#include <windows.h>\n",
             "platform/win32/handles.h": '#include "windows_api.h"\n',
             "app/program.cpp": '#include "platform/win32/handles.h"\n',
         }, 'app/program.cpp:1: #include "platform/win32/handles.h": brings in <windows.h>'),
+        ("a lower floor inside a higher one", {
+            "app/program.cpp": '#include "app/forms/pause.h"\n',
+            "app/forms/pause.h": "",
+        }, "app/forms/: sits inside app/, a floor above its own", ("app/forms", "forms")),
         ("an unknown folder", {
             "widgets/button.cpp": "",
         }, "widgets/: a source folder without a floor"),
     ]
     failures = 0
-    for name, tree, expected in cases:
+    for name, tree, expected, *placed in cases:
+        # A case may place a made-up folder on the floor of a real one.
+        added = [(folder, next(f for f in FLOORS if beside in f)) for folder, beside in placed]
+        for folder, floor in added:
+            floor.append(folder)
         with tempfile.TemporaryDirectory() as root:
             for path, text in tree.items():
                 os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
                 with open(os.path.join(root, path), "w", encoding="utf-8") as file:
                     file.write(text)
             faults = check(root)
+        for folder, floor in added:
+            floor.remove(folder)
         if expected is None:
             ok = not faults
         else:

@@ -24,7 +24,7 @@
 #include "client/chat_scanner.h"
 #include "client/ignore.h"
 #include "client/room.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/bounds.h"
 #include "platform/messages.h"
 #include "platform/win32/win32_desktop.h"

@@ -19,7 +19,7 @@
 #include "bench/win32/cpu_meter.h"
 #include "bench/win32/stand_in.h"
 #include "client/room.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_event_loop.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/pause.h"
 #include "bench/stats.h"
 #include "bench/win32/cpu_meter.h"
+#include "forms/pause.h"
 #include "platform/win32/win32_event_loop.h"
 
 namespace stormcrest::bench::win32 {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "app/forms/designs.h"
+#include "forms/designs.h"
 #include "platform/bounds.h"
 #include "platform/win32/ansi_text.h"
 

@@ -7,7 +7,7 @@
 #include "client/ignore.h"
 #include "client/instant_message.h"
 #include "client/room.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/bounds.h"
 #include "platform/messages.h"
 #include "platform/sim/sim_event_loop.h"

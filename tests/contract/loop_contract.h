@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/forms/pause.h"
+#include "forms/pause.h"
 #include "tests/contract/world.h"
 
 namespace stormcrest::contract {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/forms/designs.h"
 #include "app/program.h"
 #include "client/fade.h"
+#include "forms/designs.h"
 #include "platform/messages.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_loop.h"

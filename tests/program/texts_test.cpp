@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/forms/designs.h"
 #include "app/texts.h"
 #include "commands/parsing.h"
+#include "forms/designs.h"
 #include "idle/idle_texts.h"
 #include "link/link_texts.h"
 #include "platform/text.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_loop.h"
 

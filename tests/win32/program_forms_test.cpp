@@ -1,7 +1,7 @@
 // The program's own four windows, as the toolkit builds them for real.
 #include <gtest/gtest.h>
 
-#include "app/forms/designs.h"
+#include "forms/designs.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/win32/windows_api.h"

@@ -18,7 +18,7 @@
 #include "client/ignore.h"
 #include "client/instant_message.h"
 #include "client/room.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/messages.h"
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/handles.h"

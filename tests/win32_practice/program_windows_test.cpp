@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/forms/designs.h"
+#include "forms/designs.h"
 #include "platform/win32/win32_toolkit.h"
 
 namespace stormcrest::win32 {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/forms/designs.h"
+#include "forms/designs.h"
 #include "platform/bounds.h"
 #include "tests/wine_e2e/session.h"
 

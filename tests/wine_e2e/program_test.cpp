@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/forms/designs.h"
+#include "forms/designs.h"
 #include "tests/wine_e2e/session.h"
 
 namespace stormcrest::e2e {

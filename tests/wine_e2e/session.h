@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "client/chat.h"
-#include "client/windows.h"
+#include "client/window_locators.h"
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_event_loop.h"

@@ -1,4 +1,4 @@
-#include "client/windows.h"
+#include "client/window_locators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/forms/designs.h"
+#include "forms/designs.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/forms/pause.h"
+#include "forms/pause.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/forms/form_drag.h"
+#include "forms/form_drag.h"
 
 #include "platform/messages.h"
 
