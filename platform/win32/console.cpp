@@ -3,7 +3,9 @@
 #include "platform/win32/windows_api.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 
 #include "platform/win32/ansi_text.h"
 
@@ -36,6 +38,43 @@ bool WriteWholeFile(std::string_view path, std::string_view content) {
     content.remove_prefix(wrote);
   }
   return written;
+}
+
+std::string FullPath(std::string_view path) {
+  const std::wstring wide = Utf8ToWide(path);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0)
+    return std::string(path);
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed)
+    return std::string(path);
+  full.resize(length);
+  return WideToUtf8(full);
+}
+
+bool ShouldWaitBeforeClosing(unsigned long processesOnConsole, bool inputIsConsole) {
+  return processesOnConsole == 1 && inputIsConsole;
+}
+
+bool ConsoleClosesWithUs() {
+  // Two are enough to tell "only us" from "us and a shell".
+  std::array<DWORD, 2> processes{};
+  const DWORD count = GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size()));
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  const bool inputIsConsole = input != nullptr && input != INVALID_HANDLE_VALUE &&
+                              GetFileType(input) == FILE_TYPE_CHAR &&
+                              GetConsoleMode(input, &mode) != 0;
+  return ShouldWaitBeforeClosing(count, inputIsConsole);
+}
+
+void WaitForEnter() {
+  // The console hands over a line at a time: one read returns with Enter (or when the input ends).
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::array<char, 256> line{};
+  DWORD read = 0;
+  ReadFile(input, line.data(), static_cast<DWORD>(line.size()), &read, nullptr);
 }
 
 }  // namespace stormcrest::win32

@@ -46,6 +46,11 @@ COLORREF ToColorRef(Rgb colour) {
   return RGB(colour.red, colour.green, colour.blue);
 }
 
+// Perceived lightness, 0 (black) to 255 (white).
+int Lightness(COLORREF colour) {
+  return (GetRValue(colour) * 299 + GetGValue(colour) * 587 + GetBValue(colour) * 114) / 1000;
+}
+
 UniqueBrush SolidBrush(COLORREF colour) {
   return UniqueBrush(CreateSolidBrush(colour));
 }
@@ -218,10 +223,17 @@ struct Win32Form::State {
     if (surface == window) {
       FillRect(dc, &area, backBrush.get());
       if (picture) {
+        // Stretched over the whole window, which grows with the display's scaling: drawn at its
+        // own size it would leave a band of back colour right and below at 125 % and more.
         const LONG width = picture->info->bmiHeader.biWidth;
         const LONG height = std::abs(picture->info->bmiHeader.biHeight);
-        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                          static_cast<UINT>(height), picture->bits, picture->info, DIB_RGB_COLORS);
+        const int oldMode = SetStretchBltMode(dc, HALFTONE);
+        POINT oldOrigin{};
+        SetBrushOrgEx(dc, 0, 0, &oldOrigin);  // HALFTONE asks for it
+        StretchDIBits(dc, 0, 0, area.right, area.bottom, 0, 0, width, height, picture->bits,
+                      picture->info, DIB_RGB_COLORS, SRCCOPY);
+        SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+        SetStretchBltMode(dc, oldMode);
       }
       return;
     }
@@ -270,8 +282,8 @@ struct Win32Form::State {
       FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
     }
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, label.blueprint.foreColor ? ToColorRef(*label.blueprint.foreColor)
-                                               : GetSysColor(COLOR_BTNTEXT));
+    const COLORREF ink = label.blueprint.foreColor ? ToColorRef(*label.blueprint.foreColor)
+                                                   : GetSysColor(COLOR_BTNTEXT);
     const HGDIOBJ oldFont = SelectObject(dc, label.font.get());
     UINT format = DT_WORDBREAK | DT_NOPREFIX;
     if (label.blueprint.alignment == TextAlignment::kCenter)
@@ -279,7 +291,25 @@ struct Win32Form::State {
     if (label.blueprint.alignment == TextAlignment::kRight)
       format |= DT_RIGHT;
     const std::wstring text = Utf8ToWide(WindowTextOf(label.window));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    const auto draw = [&](int dx, int dy) {
+      RECT place = area;
+      OffsetRect(&place, dx, dy);
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place, format);
+    };
+    // Text over a picture meets light and dark alike: a halo in the opposite lightness keeps it
+    // readable wherever it lies (the main window's black "-" and "X" over a night sky).
+    if (label.blueprint.transparent && picture && GetParent(label.window) == window) {
+      const int reach = std::max(1, dpi.y / 72);
+      SetTextColor(dc, Lightness(ink) < 128 ? RGB(235, 240, 255) : RGB(0, 0, 0));
+      for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+          if (dx != 0 || dy != 0)
+            draw(dx, dy);
+        }
+      }
+    }
+    SetTextColor(dc, ink);
+    draw(0, 0);
     SelectObject(dc, oldFont);
   }
 

@@ -21,6 +21,15 @@ constexpr std::string_view kUsage =
     "--mask replaces every screen name and chat text with a placeholder of the same length, so\n"
     "that the snapshot can be shared without sharing the room.\n";
 
+// Double-clicked, the console window would close with the program before the report is read.
+int Closing(int status) {
+  if (stormcrest::win32::ConsoleClosesWithUs()) {
+    std::cout << "Press Enter to close this window." << std::flush;
+    stormcrest::win32::WaitForEnter();
+  }
+  return status;
+}
+
 }  // namespace
 
 // wmain (linked with -municode): the arguments whole, whatever the code page can hold.
@@ -56,9 +65,9 @@ int wmain(int argc, wchar_t** argv) {
   const stormcrest::probe::ProbeResult result = stormcrest::probe::RunProbe(desktop, options);
   std::cout << result.report;
   if (!stormcrest::win32::WriteWholeFile(out, stormcrest::probe::SnapshotFile(result))) {
-    std::cerr << "stormcrest-probe: cannot write " << out << "\n";
-    return 1;
+    std::cerr << "stormcrest-probe: cannot write " << stormcrest::win32::FullPath(out) << "\n";
+    return Closing(1);
   }
-  std::cout << "snapshot written to " << out << "\n";
-  return 0;
+  std::cout << "snapshot written to " << stormcrest::win32::FullPath(out) << "\n";
+  return Closing(0);
 }
