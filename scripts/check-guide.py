@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens the user's guide in headless Chromium and checks it as a reader would meet it: the page
 loads, every picture loads (naturalWidth > 0), every in-page link has its target, every relative
-link names a file that is there, and nothing is fetched from outside.
+link names a file that is there, no data: URI is over IE8's 32 KB, and nothing is fetched from
+outside.
 
   check-guide.py [GUIDE.html] [--screenshot OUT.png]
 
@@ -37,7 +38,9 @@ window.addEventListener("load", () => {
       if (value.length < 2 || !document.getElementById(decodeURIComponent(value.slice(1))))
         found.push("FAIL no target for " + value);
     } else if (value.startsWith("data:")) {
-      // pictures are checked above
+      // IE8 (the newest browser on XP) takes data: URIs only up to 32 KB
+      if (value.length > 32768)
+        found.push("FAIL a data: URI of " + value.length + " bytes (IE8 takes 32 KB)");
     } else if (/^[a-z][a-z0-9+.-]*:|^\/\//i.test(value)) {
       found.push("FAIL leads outside the page: " + value);
     } else {

@@ -2,10 +2,12 @@
 """Checks what scripts/package.sh made, as a user who downloads it would get it:
 
 - SHA256SUMS names exactly the two zips of this version, and `sha256sum -c` accepts it;
-- each zip holds one folder with stormcrest.exe, stormcrest-probe.exe, guide.html and NOTICES.txt,
+- each zip holds one folder with stormcrest.exe, stormcrest-probe.exe, guide.html, its picture
+  screenshot.png and NOTICES.txt,
   nothing else, every entry with one fixed time and plain attributes (a build at another time
   gives the same bytes);
-- guide.html is the committed docs/guide.html;
+- guide.html and screenshot.png are the committed docs/guide.html and docs/screenshot.png, and
+  the guide links its picture by that name;
 - the exes are for the zip's processor (the program a GUI one, the probe a console one), with no
   link time and no build path in them, importing only the system's DLLs, and every import is
   there on Windows XP / Server 2003 (scripts/check-imports.sh);
@@ -24,7 +26,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 ARCHES = {"win64": ("x86_64-w64-mingw32-objdump", "pei-x86-64", "x86_64"),
           "win32": ("i686-w64-mingw32-objdump", "pei-i386", "i686")}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"}
-MEMBERS = ["stormcrest.exe", "stormcrest-probe.exe", "guide.html", "NOTICES.txt"]
+MEMBERS = ["stormcrest.exe", "stormcrest-probe.exe", "guide.html", "screenshot.png", "NOTICES.txt"]
 # Windows subsystem of each exe: 2 a GUI program, 3 a console one.
 SUBSYSTEMS = {"stormcrest.exe": 2, "stormcrest-probe.exe": 3}
 
@@ -96,6 +98,10 @@ def main():
             files = {member: archive.read(f"{name}/{member}") for member in MEMBERS}
         if files["guide.html"] != guide:
             problems.append(f"{name}.zip: guide.html is not docs/guide.html")
+        if files["screenshot.png"] != (ROOT / "docs" / "screenshot.png").read_bytes():
+            problems.append(f"{name}.zip: screenshot.png is not docs/screenshot.png")
+        if b'src="screenshot.png"' not in files["guide.html"]:
+            problems.append(f"{name}.zip: guide.html does not link screenshot.png")
         notices = files["NOTICES.txt"].decode("utf-8-sig")
         for needed in ("mingw-w64", "GCC RUNTIME LIBRARY EXCEPTION", "Linked in:"):
             if needed not in notices:

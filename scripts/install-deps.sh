@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ clang clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-x86-64
-  binutils-mingw-w64-i686 wine wine64 libclang-rt-14-dev xvfb xauth imagemagick
+  binutils-mingw-w64-i686 wine wine64 libclang-rt-14-dev xvfb xauth imagemagick fonts-liberation2
   python3 chromium)
 missing=()
 for p in "${packages[@]}"; do

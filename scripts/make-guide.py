@@ -3,7 +3,8 @@
 
 Every example of what the room shows is played in the practice room (stormcrest-practice
 --render html) when the guide is made, so the guide shows what the program really says. The
-picture of the windows is embedded as a data: URI: the page is one file and fetches nothing.
+picture of the windows stands beside the guide (docs/, and the zip) and is linked by its name:
+IE8, the newest browser on XP, takes data: URIs only up to 32 KB.
 
   make-guide.py --practice PATH [--check]
 
@@ -11,7 +12,6 @@ picture of the windows is embedded as a data: URI: the page is one file and fetc
 they differ (then run it without --check and commit the result).
 """
 import argparse
-import base64
 import difflib
 import hashlib
 import html
@@ -23,7 +23,8 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEMPLATE = ROOT / "docs" / "guide.in.html"
 GUIDE = ROOT / "docs" / "guide.html"
-PICTURES = {"SCREENSHOT": ROOT / "docs" / "screenshot.png"}
+# Marker: the picture beside the guide (scripts/package.sh ships it beside guide.html).
+PICTURES = {"SCREENSHOT": GUIDE.parent / "screenshot.png"}
 
 # name: (practice script, first second shown, whether the client's events are shown). The
 # practice room's user is Bob22, in a room with Bobby, jimbob and Rob.
@@ -102,8 +103,9 @@ def make(practice):
     page = TEMPLATE.read_text(encoding="utf-8")
     page = page.replace("@VERSION@", html.escape(project_version()))
     for marker, path in PICTURES.items():
-        data = base64.b64encode(path.read_bytes()).decode("ascii")
-        page = page.replace(f"@{marker}@", "data:image/png;base64," + data)
+        if not path.is_file():
+            sys.exit(f"make-guide: no picture {path}")
+        page = page.replace(f"@{marker}@", path.relative_to(GUIDE.parent).as_posix())
 
     def example(match):
         name = match.group(1)

@@ -4,8 +4,8 @@
 #   dist/stormcrest-VERSION-win32.zip   any Windows from XP SP3 on (i686)
 #   dist/SHA256SUMS
 # Each zip holds one folder, stormcrest-VERSION-ARCH/, with stormcrest.exe, stormcrest-probe.exe
-# (what the program sees of a client), guide.html (the user's guide, docs/guide.html) and
-# NOTICES.txt (the licences of the runtime linked into the exes, taken from their link maps).
+# (what the program sees of a client), guide.html (the user's guide, docs/guide.html) with its
+# picture screenshot.png, and NOTICES.txt (the licences of the runtime linked into the exes, taken from their link maps).
 # VERSION is CMake's project(VERSION).
 #
 # The same source gives the same bytes: the exes carry no link time and no build path (see the
@@ -86,7 +86,8 @@ for arch in win64 win32; do
     --output "$staging/NOTICES.txt"
   name=stormcrest-$version-$arch
   python3 scripts/make-zip.py "$dist/$name.zip" "$name" "$build/app/main/stormcrest.exe" \
-    "$build/probe/main/stormcrest-probe.exe" docs/guide.html "$staging/NOTICES.txt"
+    "$build/probe/main/stormcrest-probe.exe" docs/guide.html docs/screenshot.png \
+    "$staging/NOTICES.txt"
   zips+=("$name.zip")
 done
 (cd "$dist" && sha256sum "${zips[@]}" >SHA256SUMS)

@@ -101,8 +101,13 @@ if ! { "${configure[@]}" && cmake --build "$build" -j2 --target stormcrest pract
   exit 1
 fi
 
+# OK again until the greeting has gone: a first start in a fresh session can be slow to greet,
+# and a press before the box is there is lost.
 cat >"$work/script.txt" <<'EOF'
 1 ok
+2 ok
+3 ok
+4 ok
 5 say Bobby shot Form3
 7 click Form3.Label1
 8 choose Idler

@@ -40,6 +40,9 @@ ctest --preset win64
 # The client probe beside practice-client.exe under wine64; its snapshot, replayed in the
 # practice room, plays a scenario as the stand-in itself does.
 bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice
+# The main window on a real X display at 96 and 144 dpi (100 % and 150 %): the picture fills the
+# window and the "-" and "X" read on it; the measures are printed (scripts/check-dpi-shot.py).
+bash scripts/dpi-screenshots.sh
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets
 # them (listing, sums, the exe's header and imports, the notices). This is also the i686 build:
