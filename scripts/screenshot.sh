@@ -62,7 +62,11 @@ shoot() {
       fi
       sleep 0.2
     done
-    geometry=$(visible_program_window)
+    # The window may show a moment after the marker on a slow first start.
+    tries=0
+    until geometry=$(visible_program_window) && [[ -n $geometry ]] || ((++tries > 50)); do
+      sleep 0.2
+    done
     if [[ -z $geometry ]]; then
       echo "$form: no window of the program shows" >&2
       return 1
