@@ -3,6 +3,7 @@
 #include "platform/win32/win32_toolkit.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,9 @@ TEST_F(Toolkit, CursorsOverTheFormAndItsLabels) {
   EXPECT_EQ(cursorOver(Hwnd(win.ControlHandle("Label3"))), LoadCursor(nullptr, IDC_UPARROW));
 }
 
-TEST_F(Toolkit, TheBackgroundPictureIsDrawnFromTheTopLeftOnTheBackColour) {
+// Stretched over the whole window, which grows with the display's dpi: no band of back colour
+// right or below (scripts/dpi-screenshots.sh shows it at 144 dpi).
+TEST_F(Toolkit, TheBackgroundPictureIsStretchedOverTheWholeWindow) {
   auto form = toolkit_.LoadForm(TestForm());
   const HWND window = Hwnd(form->Handle());
   RECT client{};
@@ -266,10 +269,23 @@ TEST_F(Toolkit, TheBackgroundPictureIsDrawnFromTheTopLeftOnTheBackColour) {
   EXPECT_EQ(section.dsBm.bmBitsPixel, 24);
   HDC pictureDc = CreateCompatibleDC(nullptr);
   HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
-  for (const POINT p : {POINT{0, 0}, POINT{125, 125}, POINT{249, 10}, POINT{3, 249}}) {
-    EXPECT_EQ(GetPixel(dc, p.x, p.y), GetPixel(pictureDc, p.x, p.y)) << p.x << "," << p.y;
+  // Each point of the picture where the stretch puts it; a filter may blend neighbours a little.
+  const auto alike = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 24 &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= 24 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 24;
+  };
+  for (const POINT p :
+       {POINT{0, 0}, POINT{125, 125}, POINT{249, 10}, POINT{3, 249}, POINT{249, 249}}) {
+    const int x = (2 * p.x + 1) * client.right / 500;
+    const int y = (2 * p.y + 1) * client.bottom / 500;
+    EXPECT_TRUE(alike(GetPixel(dc, x, y), GetPixel(pictureDc, p.x, p.y)))
+        << p.x << "," << p.y << " shows at " << x << "," << y << " as " << std::hex
+        << GetPixel(dc, x, y) << ", the picture has " << GetPixel(pictureDc, p.x, p.y);
   }
-  EXPECT_EQ(GetPixel(dc, 250, 250), RGB(0, 0, 192));  // beyond the picture: the back colour
+  // The last column is the picture's, not the back colour.
+  EXPECT_NE(GetPixel(dc, client.right - 1, 10), RGB(0, 0, 192));
+  EXPECT_TRUE(alike(GetPixel(dc, client.right - 1, 10), GetPixel(pictureDc, 249, 10)));
   SelectObject(pictureDc, oldPicture);
   DeleteDC(pictureDc);
   DeleteObject(picture);
