@@ -3,10 +3,10 @@
 // records and the texts the program reads, in a small text format that the probe writes and the
 // practice room replays.
 //
-// The format, version 1 (UTF-8, one record a line; blank lines and lines starting with '#' are
+// The format, version 2 (UTF-8, one record a line; blank lines and lines starting with '#' are
 // skipped; STRING is double-quoted with \\ \" \r \n \t and \xHH for other control bytes):
 //
-//   stormcrest-snapshot 1                 first line: the format and its version
+//   stormcrest-snapshot 2                 first line: the format and its version
 //   window ID PARENT CLASS CAPTION        ID from 1 in walk order; PARENT 0 for a top-level window.
 //                                         Parents come before their children, and siblings in
 //                                         Z order, topmost first. CLASS and CAPTION are STRINGs.
@@ -18,9 +18,10 @@
 //                                         P + 6 as 32 hex digits ("-": the read failed), and the
 //                                         name as the program decodes it (STRING)
 //   note STRING                           something the probe met (a cut walk, a window gone)
+//   end                                   the last line: a file cut short lacks it and is refused
 //
 // Lines of a kind the version does not know are refused, so that an old reader never half-reads
-// a newer snapshot.
+// a newer snapshot. Version 1 is still read: the same lines, without the end line.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,7 +31,9 @@
 
 namespace stormcrest::probe {
 
-inline constexpr int kSnapshotVersion = 1;
+inline constexpr int kSnapshotVersion = 2;
+// The oldest version still read.
+inline constexpr int kOldestSnapshotVersion = 1;
 inline constexpr std::string_view kSnapshotMagic = "stormcrest-snapshot";
 inline constexpr std::size_t kNameFieldBytes = 16;
 
