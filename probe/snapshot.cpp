@@ -210,6 +210,13 @@ std::string WriteSnapshot(const Snapshot& snapshot) {
     out += QuoteString(note);
     out += "\n";
   }
+  for (const ProfileSwitch& profile : snapshot.profile) {
+    out += "profile ";
+    out += profile.option;
+    out += " ";
+    out += profile.value;
+    out += "\n";
+  }
   return out + "end\n";
 }
 
@@ -326,6 +333,12 @@ ParsedSnapshot ParseSnapshot(std::string_view source) {
       }
       entry.name = *name;
       snapshot.entries.push_back(std::move(entry));
+    } else if (*kind == "profile" && version >= 2) {
+      const auto option = fields.Word();
+      const auto value = fields.Word();
+      if (!option || !value || !option->starts_with("--") || !fields.AtEnd())
+        return fail("profile --OPTION VALUE");
+      snapshot.profile.push_back({*option, *value, lineNumber});
     } else if (*kind == "note") {
       const auto note = fields.String();
       if (!note || !fields.AtEnd())

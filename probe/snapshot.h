@@ -18,10 +18,12 @@
 //                                         P + 6 as 32 hex digits ("-": the read failed), and the
 //                                         name as the program decodes it (STRING)
 //   note STRING                           something the probe met (a cut walk, a window gone)
+//   profile OPTION VALUE                  one of the stand-in's switches that behaves as the
+//                                         probe's watch saw the client behave (--line-end lf)
 //   end                                   the last line: a file cut short lacks it and is refused
 //
 // Lines of a kind the version does not know are refused, so that an old reader never half-reads
-// a newer snapshot. Version 1 is still read: the same lines, without the end line.
+// a newer snapshot. Version 1 is still read: the same lines, without profile and end lines.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -53,12 +55,21 @@ struct CapturedEntry {
   std::string name;                                                    // as the program decodes it
 };
 
+// A stand-in switch and its value, as the practice tools take them on their command line.
+struct ProfileSwitch {
+  std::string option;  // "--line-end"
+  std::string value;   // "lf"
+  int line = 0;        // in the file it was read from; 0 when not read from one
+};
+
 struct Snapshot {
   std::vector<CapturedWindow> windows;  // parents first; siblings in Z order
   int memberList = 0;                   // window id; 0 when no list was read
   std::int64_t memberCount = 0;
   std::vector<CapturedEntry> entries;
   std::vector<std::string> notes;
+  // What the watch saw of the client's behaviour, as the stand-in's switches; empty without one.
+  std::vector<ProfileSwitch> profile;
 
   const CapturedWindow* Find(int id) const;
   // Direct children of `parent` (0: top-level), in Z order.
