@@ -525,21 +525,24 @@ class Watcher {
     facts_.lineEnd = LineEndName(lineEnd_);
     // The events on the box beside each change.
     std::map<std::string, std::size_t> announcers;
+    // The box's value changes, in the order they came (so in time order).
+    std::vector<const Event*> onBox;
+    for (const Event& event : events_list_) {
+      if (event.raised.window == conversation_ &&
+          event.raised.event == win_event::kObjectValueChange)
+        onBox.push_back(&event);
+    }
     for (const Change& change : changes_) {
       std::optional<Instant> nearest;
       std::string kind;
-      for (const Event& event : events_list_) {
-        if (event.raised.window != conversation_ ||
-            event.raised.event != win_event::kObjectValueChange)
-          continue;
-        if (event.at < change.previousLook - kAnnounceWindow ||
-            event.at > change.at + kAnnounceWindow)
-          continue;
-        const Instant offset = event.at - change.at;
+      auto event = std::ranges::lower_bound(onBox, change.previousLook - kAnnounceWindow, {},
+                                            [](const Event* e) { return e->at; });
+      for (; event != onBox.end() && (*event)->at <= change.at + kAnnounceWindow; ++event) {
+        const Instant offset = (*event)->at - change.at;
         if (!nearest || std::chrono::abs(offset) < std::chrono::abs(*nearest)) {
           nearest = offset;
-          kind = EventName(event.raised.event) + " on its " + ObjectName(event.raised.object) +
-                 " object";
+          kind = EventName((*event)->raised.event) + " on its " +
+                 ObjectName((*event)->raised.object) + " object";
         }
       }
       if (nearest) {

@@ -40,6 +40,9 @@ ctest --preset win64
 # The client probe beside practice-client.exe under wine64; its snapshot, replayed in the
 # practice room, plays a scenario as the stand-in itself does.
 bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice
+# The probe's watch beside practice-client.exe under wine64 with two sets of its switches: the
+# profile names each switch as set, and plays the same on the snapshot's client as on the stand-in.
+bash scripts/probe-watch-check.sh build/win64 build/native/practice/stormcrest-practice
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets
 # them (listing, sums, the exe's header and imports, the notices). This is also the i686 build:
