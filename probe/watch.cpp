@@ -306,7 +306,10 @@ class Watcher {
                          (room_ == 0 ? ": no room open" : ": another room is followed"));
       if (conversation_ == 0)
         return;
+      // Another room's boxes: their first readings are where the watch goes on from.
       last_.reset();
+      inputSeen_ = false;
+      memberCount_.reset();
     }
     const auto length = Timed<LResult>(
         [&] { return desktop_.SendMessage(conversation_, wm::kGetTextLength, 0, 0); });

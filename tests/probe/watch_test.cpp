@@ -6,6 +6,7 @@
 #include <map>
 
 #include "client/window_locators.h"
+#include "platform/messages.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_loop.h"
 #include "practice/client_profile.h"
@@ -143,6 +144,14 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
       EXPECT_GE(late, 360) << result.report;
       EXPECT_LE(late, 420) << result.report;
     }
+    // Only questions: the length and text of a box, the member list's count.
+    for (const sim::LoggedMessage& message : watched.desktop.MessageLog()) {
+      EXPECT_FALSE(message.posted) << message.message;
+      EXPECT_TRUE(message.message == wm::kGetTextLength || message.message == wm::kGetText ||
+                  message.message == lb::kGetCount)
+          << message.className << " " << message.message;
+    }
+    EXPECT_FALSE(watched.desktop.MessageLog().empty());
     // The user's three lines left the box and arrived; the member list moved twice.
     EXPECT_EQ(result.facts.sentLines, 3u) << result.report;
     EXPECT_EQ(result.facts.arrivedLines, 3u) << result.report;
