@@ -26,6 +26,13 @@ inline constexpr std::chrono::milliseconds kChatLineTaken = 2s;
 // The probe's whole look at the client. Past it the probe asks the client nothing more and reports
 // what it has; a window lookup or caption read costs the client nothing and goes on.
 inline constexpr std::chrono::milliseconds kProbeRun = 60s;
+// The probe's watch of the chat room while the user chats (--watch): this long unless the user
+// names a length, and never longer than the longest.
+inline constexpr std::chrono::seconds kProbeWatchDefault = 60s;
+inline constexpr std::chrono::seconds kProbeWatchLongest = 3600s;
+// How often the watch reads the room's boxes (and at once when the client raises an event on the
+// conversation box). Twice the scanners' fast pace, so that what they would have seen is seen.
+inline constexpr std::chrono::milliseconds kProbeWatchLook = 20ms;
 
 // How often the chat scanners look at the room while lines come.
 inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;

@@ -211,6 +211,11 @@ void ClientModel::TypeDraft(RoomId roomId, std::string_view text) {
     host_.SetWindowText(room->input, text);
 }
 
+void ClientModel::PressEnter(RoomId roomId) {
+  if (Room* room = FindRoom(roomId))
+    EnterInInput(roomId, *room);
+}
+
 bool ClientModel::OpenMemberWindow(RoomId roomId, std::string_view screenName) {
   Room* room = FindRoom(roomId);
   if (room == nullptr)

@@ -78,6 +78,9 @@ class ClientModel {
   void UserSays(RoomId room, std::string_view text);
   // The user types into the input box without sending.
   void TypeDraft(RoomId room, std::string_view text);
+  // The user presses Enter in the input box: its line is said as a typed Enter says it (late
+  // with deferredSend, not at all with enterNeverSends).
+  void PressEnter(RoomId room);
   // The user opens that member's window and leaves it open. False when not in the room.
   bool OpenMemberWindow(RoomId room, std::string_view screenName);
   // Online for instant messages. Without a setting, members in an open room and the user are.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "practice/client_profile.h"
 #include "practice/practice_room.h"
 #include "probe/snapshot.h"
 
@@ -26,7 +27,7 @@ constexpr std::string_view kUsage =
     "usage: stormcrest-practice [--script FILE | --demo] [--user NAME] [--members NAME,NAME,...]\n"
     "                           [--clock HH:MM:SS.mmm] [--delay MS] [--render "
     "raw|plain|ansi|html]\n"
-    "                           [--client SNAPSHOT] [--probe [--mask]]\n"
+    "                           [--client SNAPSHOT | --profile-only SNAPSHOT] [--probe [--mask]]\n"
     "\n"
     "Plays a script of user and room actions against the program and the stand-in client and\n"
     "prints the room. --script - reads the script from standard input; --demo, or no --script,\n"
@@ -35,6 +36,9 @@ constexpr std::string_view kUsage =
     "--client plays against the client a snapshot of stormcrest-probe holds (its window tree,\n"
     "captions and member records; the user and the members are the snapshot's). --probe plays\n"
     "nothing: it prints stormcrest-probe's report and snapshot of that client (--mask: masked).\n"
+    "A snapshot taken with stormcrest-probe --watch holds a profile, the stand-in's switches that\n"
+    "behave as the client did: --client plays it too, and --profile-only plays just the profile\n"
+    "on the built-in stand-in (its user and members as the options say).\n"
     "\n"
     "Script: one action a line, \"SECONDS VERB ARGS\" (seconds since the start, in time order);\n"
     "blank lines and lines starting with # are skipped. NAME is one word or a \"quoted string\".\n"
@@ -42,6 +46,8 @@ constexpr std::string_view kUsage =
     "  say NAME TEXT            NAME says TEXT in the room (the user's lines go through the\n"
     "                           client's input box)\n"
     "  draft TEXT               the user types TEXT into the input box without sending\n"
+    "  enter                    the user presses Enter in the input box (the client takes its\n"
+    "                           line as a typed Enter has it: later with --deferred-send)\n"
     "  click FORM.CONTROL       e.g. click Form3.Label1, click Form2.Command1\n"
     "  choose [ITEM]            choose Idler / Link sender on the open menu; alone: dismiss it\n"
     "  type FORM.CONTROL TEXT   the user types TEXT into that text box\n"
@@ -134,8 +140,9 @@ int main(int argc, char** argv) {
         return Fail(*applied);
       continue;
     }
-    constexpr std::string_view kWithValue[] = {"--script", "--user",   "--members", "--clock",
-                                               "--delay",  "--render", "--client"};
+    constexpr std::string_view kWithValue[] = {"--script", "--user",        "--members",
+                                               "--clock",  "--delay",       "--render",
+                                               "--client", "--profile-only"};
     if (std::ranges::find(kWithValue, option) == std::end(kWithValue)) {
       return Fail("unknown option " + std::string(option) + "\n" + std::string(kUsage));
     }
@@ -144,18 +151,26 @@ int main(int argc, char** argv) {
     const std::string_view value = args[++i];
     if (option == "--script") {
       options.scriptFile = value;
-    } else if (option == "--client") {
+    } else if (option == "--client" || option == "--profile-only") {
       std::ifstream file{std::string(value), std::ios::binary};
       if (!file)
         return Fail("cannot read " + std::string(value));
       std::ostringstream contents;
       contents << file.rdbuf();
       stormcrest::probe::ParsedSnapshot parsed = stormcrest::probe::ParseSnapshot(contents.str());
+      // The profile is checked here: --client plays it with the snapshot's client, --profile-only
+      // with the built-in stand-in.
+      stormcrest::practice::ClientOptions played = options.settings.conversation;
+      if (!parsed.error)
+        parsed.error = stormcrest::practice::ApplyProfile(parsed.snapshot.profile, played);
       if (parsed.error) {
         return Fail(std::string(value) + ":" + std::to_string(parsed.error->line) + ": " +
                     parsed.error->message);
       }
-      options.settings.client = std::move(parsed.snapshot);
+      if (option == "--client")
+        options.settings.client = std::move(parsed.snapshot);
+      else
+        options.settings.conversation = played;
     } else if (option == "--user") {
       options.settings.user = value;
     } else if (option == "--members") {

@@ -26,7 +26,7 @@ constexpr Verb kVerbs[] = {
     {"ok", ScriptVerb::kOk},       {"say", ScriptVerb::kSay},       {"draft", ScriptVerb::kDraft},
     {"click", ScriptVerb::kClick}, {"choose", ScriptVerb::kChoose}, {"type", ScriptVerb::kType},
     {"drag", ScriptVerb::kDrag},   {"join", ScriptVerb::kJoin},     {"leave", ScriptVerb::kLeave},
-    {"open", ScriptVerb::kOpen},   {"end", ScriptVerb::kEnd},
+    {"open", ScriptVerb::kOpen},   {"end", ScriptVerb::kEnd},       {"enter", ScriptVerb::kEnter},
 };
 
 // Reads a NAME at the front of `rest`: one word, or a double-quoted string. Leaves in `rest`
@@ -91,6 +91,7 @@ std::string ParseArguments(std::optional<std::string_view> arguments, ScriptActi
   switch (action.verb) {
     case ScriptVerb::kOk:
     case ScriptVerb::kEnd:
+    case ScriptVerb::kEnter:
       return none ? "" : "takes no arguments";
     case ScriptVerb::kSay: {
       const auto name = TakeName(rest, problem);

@@ -13,6 +13,7 @@ enum class ScriptVerb {
   kOk,      // ok                    press OK on the program's message box
   kSay,     // say NAME TEXT         NAME says TEXT in the room
   kDraft,   // draft TEXT            the user types TEXT into the input box, unsent
+  kEnter,   // enter                 the user presses Enter in the input box
   kClick,   // click FORM.CONTROL
   kChoose,  // choose [ITEM]         an item of the open pop-up menu; alone: dismiss it
   kType,    // type FORM.CONTROL TEXT

@@ -21,6 +21,9 @@ void PlayRoomAction(const ScriptAction& action, const ScriptStage& stage) {
     case ScriptVerb::kDraft:
       model.TypeDraft(stage.room, action.text);
       break;
+    case ScriptVerb::kEnter:
+      model.PressEnter(stage.room);
+      break;
     case ScriptVerb::kJoin:
       model.Join(stage.room, action.name);
       break;
@@ -54,6 +57,7 @@ bool PlayAction(const ScriptAction& action, const ScriptStage& stage) {
       return program.Drag(action.form, action.control);
     case ScriptVerb::kSay:
     case ScriptVerb::kDraft:
+    case ScriptVerb::kEnter:
     case ScriptVerb::kJoin:
     case ScriptVerb::kLeave:
     case ScriptVerb::kOpen:

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "practice/client_profile.h"
 
 namespace stormcrest::practice {
 namespace {
@@ -112,6 +113,8 @@ ReplayedClient ReplaySnapshot(sim::SimDesktop& desktop, sim::VirtualClock& clock
   options.highRecords = std::ranges::any_of(snapshot.entries, [](const probe::CapturedEntry& e) {
     return RemoteAddress{e.itemData} >= kHighRecordsFrom;
   });
+  // What the probe's watch saw of its behaviour; the file was checked when it was read.
+  ApplyProfile(snapshot.profile, options);
   const auto make = [&](ClientHost& host) {
     std::map<int, WindowHandle> handles;
     // Top-level windows first, the last one first: each new one goes on top, so the first ends

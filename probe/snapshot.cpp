@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace stormcrest::probe {
 namespace {
@@ -209,14 +210,25 @@ std::string WriteSnapshot(const Snapshot& snapshot) {
     out += QuoteString(note);
     out += "\n";
   }
-  return out;
+  for (const ProfileSwitch& profile : snapshot.profile) {
+    out += "profile ";
+    out += profile.option;
+    out += " ";
+    out += profile.value;
+    out += "\n";
+  }
+  return out + "end\n";
 }
 
 ParsedSnapshot ParseSnapshot(std::string_view source) {
   ParsedSnapshot parsed;
   Snapshot& snapshot = parsed.snapshot;
   int lineNumber = 0;
-  bool sawHeader = false;
+  int version = 0;  // 0: no header yet
+  int endLine = 0;  // 0: no end line yet
+  // Windows whose parent had not come yet, with their lines: the parent may come later (out of
+  // order) or never.
+  std::vector<std::pair<int, int>> orphans;
   const auto fail = [&](std::string message) {
     parsed.error = SnapshotError{lineNumber, std::move(message)};
     return parsed;
@@ -234,20 +246,27 @@ ParsedSnapshot ParseSnapshot(std::string_view source) {
     const std::optional<std::string> kind = fields.Word();
     if (!kind)
       return fail("a line starts with its kind");
-    if (!sawHeader) {
+    if (version == 0) {
       if (*kind != kSnapshotMagic)
         return fail("not a snapshot: the first line is \"stormcrest-snapshot VERSION\"");
-      const auto version = fields.Integer<int>();
-      if (!version || !fields.AtEnd())
+      const auto read = fields.Integer<int>();
+      if (!read || !fields.AtEnd())
         return fail("the first line is \"stormcrest-snapshot VERSION\"");
-      if (*version != kSnapshotVersion) {
-        return fail("snapshot version " + std::to_string(*version) + "; this program reads " +
+      if (*read < kOldestSnapshotVersion || *read > kSnapshotVersion) {
+        return fail("snapshot version " + std::to_string(*read) + "; this program reads " +
+                    std::to_string(kOldestSnapshotVersion) + " to " +
                     std::to_string(kSnapshotVersion));
       }
-      sawHeader = true;
+      version = *read;
       continue;
     }
-    if (*kind == "window") {
+    if (endLine != 0)
+      return fail("a line after the end line (line " + std::to_string(endLine) + ")");
+    if (*kind == "end" && version >= 2) {
+      if (!fields.AtEnd())
+        return fail("the end line is \"end\" alone");
+      endLine = lineNumber;
+    } else if (*kind == "window") {
       CapturedWindow window;
       const auto id = fields.Integer<int>();
       const auto parent = fields.Integer<int>();
@@ -258,7 +277,7 @@ ParsedSnapshot ParseSnapshot(std::string_view source) {
       if (*id <= 0 || snapshot.Find(*id) != nullptr)
         return fail("window " + std::to_string(*id) + ": ids are positive and unique");
       if (*parent != 0 && snapshot.Find(*parent) == nullptr)
-        return fail("window " + std::to_string(*id) + ": its parent comes first");
+        orphans.emplace_back(*id, lineNumber);
       window.id = *id;
       window.parent = *parent;
       window.className = *className;
@@ -314,6 +333,12 @@ ParsedSnapshot ParseSnapshot(std::string_view source) {
       }
       entry.name = *name;
       snapshot.entries.push_back(std::move(entry));
+    } else if (*kind == "profile" && version >= 2) {
+      const auto option = fields.Word();
+      const auto value = fields.Word();
+      if (!option || !value || !option->starts_with("--") || !fields.AtEnd())
+        return fail("profile --OPTION VALUE");
+      snapshot.profile.push_back({*option, *value, lineNumber});
     } else if (*kind == "note") {
       const auto note = fields.String();
       if (!note || !fields.AtEnd())
@@ -323,8 +348,22 @@ ParsedSnapshot ParseSnapshot(std::string_view source) {
       return fail("unknown line kind \"" + *kind + "\"");
     }
   }
-  if (!sawHeader)
+  if (version == 0)
     return fail("empty: no \"stormcrest-snapshot VERSION\" line");
+  for (const auto& [id, line] : orphans) {
+    lineNumber = line;
+    const int parent = snapshot.Find(id)->parent;
+    if (snapshot.Find(parent) != nullptr) {
+      return fail("window " + std::to_string(id) + ": its parent " + std::to_string(parent) +
+                  " comes after it; parents come first");
+    }
+    return fail("window " + std::to_string(id) + ": its parent " + std::to_string(parent) +
+                " is not in the snapshot");
+  }
+  if (version >= 2 && endLine == 0) {
+    lineNumber = std::max(lineNumber, 1);
+    return fail("no end line: the file is cut short after line " + std::to_string(lineNumber));
+  }
   return parsed;
 }
 

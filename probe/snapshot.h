@@ -3,10 +3,10 @@
 // records and the texts the program reads, in a small text format that the probe writes and the
 // practice room replays.
 //
-// The format, version 1 (UTF-8, one record a line; blank lines and lines starting with '#' are
+// The format, version 2 (UTF-8, one record a line; blank lines and lines starting with '#' are
 // skipped; STRING is double-quoted with \\ \" \r \n \t and \xHH for other control bytes):
 //
-//   stormcrest-snapshot 1                 first line: the format and its version
+//   stormcrest-snapshot 2                 first line: the format and its version
 //   window ID PARENT CLASS CAPTION        ID from 1 in walk order; PARENT 0 for a top-level window.
 //                                         Parents come before their children, and siblings in
 //                                         Z order, topmost first. CLASS and CAPTION are STRINGs.
@@ -18,9 +18,12 @@
 //                                         P + 6 as 32 hex digits ("-": the read failed), and the
 //                                         name as the program decodes it (STRING)
 //   note STRING                           something the probe met (a cut walk, a window gone)
+//   profile OPTION VALUE                  one of the stand-in's switches that behaves as the
+//                                         probe's watch saw the client behave (--line-end lf)
+//   end                                   the last line: a file cut short lacks it and is refused
 //
 // Lines of a kind the version does not know are refused, so that an old reader never half-reads
-// a newer snapshot.
+// a newer snapshot. Version 1 is still read: the same lines, without profile and end lines.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,7 +33,9 @@
 
 namespace stormcrest::probe {
 
-inline constexpr int kSnapshotVersion = 1;
+inline constexpr int kSnapshotVersion = 2;
+// The oldest version still read.
+inline constexpr int kOldestSnapshotVersion = 1;
 inline constexpr std::string_view kSnapshotMagic = "stormcrest-snapshot";
 inline constexpr std::size_t kNameFieldBytes = 16;
 
@@ -50,12 +55,21 @@ struct CapturedEntry {
   std::string name;                                                    // as the program decodes it
 };
 
+// A stand-in switch and its value, as the practice tools take them on their command line.
+struct ProfileSwitch {
+  std::string option;  // "--line-end"
+  std::string value;   // "lf"
+  int line = 0;        // in the file it was read from; 0 when not read from one
+};
+
 struct Snapshot {
   std::vector<CapturedWindow> windows;  // parents first; siblings in Z order
   int memberList = 0;                   // window id; 0 when no list was read
   std::int64_t memberCount = 0;
   std::vector<CapturedEntry> entries;
   std::vector<std::string> notes;
+  // What the watch saw of the client's behaviour, as the stand-in's switches; empty without one.
+  std::vector<ProfileSwitch> profile;
 
   const CapturedWindow* Find(int id) const;
   // Direct children of `parent` (0: top-level), in Z order.

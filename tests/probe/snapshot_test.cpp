@@ -35,6 +35,26 @@ TEST(SnapshotFormat, AwkwardTextsAndFailedReadsComeBackAsWritten) {
   EXPECT_EQ(written.find("a\r\n"), std::string::npos);
 }
 
+// Any cut at a line boundary loses the end line, and the file is refused at its last line.
+TEST(SnapshotFormat, AFileCutAtAnyLineIsRefused) {
+  Snapshot snapshot;
+  snapshot.windows.push_back({1, 0, "AOL Frame25", "x", std::nullopt});
+  snapshot.windows.push_back({2, 1, "RICHCNTL", "", "hello"});
+  snapshot.notes.push_back("a note");
+  const std::string written = WriteSnapshot(snapshot);
+  ASSERT_FALSE(ParseSnapshot(written).error);
+  int lines = 0;
+  for (std::size_t end = written.find('\n'); end + 1 < written.size();
+       end = written.find('\n', end + 1)) {
+    ++lines;
+    const ParsedSnapshot cut = ParseSnapshot(written.substr(0, end + 1));
+    ASSERT_TRUE(cut.error) << written.substr(0, end + 1);
+    EXPECT_EQ(cut.error->line, lines);
+    EXPECT_NE(cut.error->message.find("no end line"), std::string::npos) << cut.error->message;
+  }
+  EXPECT_EQ(lines, 5);  // the header, two windows, a text and a note
+}
+
 TEST(SnapshotFormat, CommentsBlankLinesAndCrLfEndsAreRead) {
   const ParsedSnapshot parsed = ParseSnapshot(
       "# the report\r\nstormcrest-snapshot 1\r\n\r\nwindow 1 0 \"AOL Frame25\" \"x\"\r\n");
@@ -50,12 +70,22 @@ TEST(SnapshotFormat, MalformedFilesAreRefusedWithTheirLine) {
     std::string says;
   };
   const std::string head = "stormcrest-snapshot 1\n";
+  const std::string v2 = "stormcrest-snapshot 2\n";
   const std::vector<Case> cases = {
       {"", 0, "empty"},
       {"window 1 0 \"a\" \"b\"\n", 1, "not a snapshot"},
-      {"stormcrest-snapshot 2\n", 1, "version 2"},
+      {"stormcrest-snapshot 9\n", 1, "version 9; this program reads 1 to"},
+      {"stormcrest-snapshot 0\n", 1, "version 0"},
       {head + "button 1\n", 2, "unknown line kind"},
-      {head + "window 1 2 \"a\" \"b\"\nwindow 2 0 \"a\" \"b\"\n", 2, "parent comes first"},
+      {head + "window 1 0 \"a\" \"b\"\nend\n", 3, "unknown line kind \"end\""},
+      {v2 + "window 1 0 \"a\" \"b\"\n\n# a comment\n", 4, "no end line"},
+      {v2, 1, "no end line"},
+      {v2 + "end\nwindow 1 0 \"a\" \"b\"\n", 3, "after the end line (line 2)"},
+      {v2 + "end 1\n", 2, "\"end\" alone"},
+      {v2 + "window 1 2 \"a\" \"b\"\nwindow 2 0 \"a\" \"b\"\nend\n", 2,
+       "its parent 2 comes after it"},
+      {v2 + "window 1 0 \"a\" \"b\"\nwindow 2 7 \"a\" \"b\"\nend\n", 3,
+       "window 2: its parent 7 is not in the snapshot"},
       {head + "window 1 0 \"a\" \"b\"\nwindow 1 0 \"a\" \"b\"\n", 3, "unique"},
       {head + "window 1 0 \"a\" \"b\n", 2, "window ID"},
       {head + "window 1 0 \"a\\q\" \"b\"\n", 2, "window ID"},
