@@ -126,8 +126,10 @@ ConversationFollower::Step ConversationFollower::Follow(std::string reading) {
   const std::string_view separator = Separator(lineEnd_);
   if (!separator.empty() && rest.starts_with(separator))
     rest.remove_prefix(separator.size());
-  for (const std::string_view line : SplitLines(rest, lineEnd_))
+  for (const std::string_view line : SplitLines(rest, lineEnd_)) {
     step.lines.emplace_back(line);
+    step.starts.push_back(static_cast<std::size_t>(line.data() - reading.data()));
+  }
   last_ = std::move(reading);
   return step;
 }
