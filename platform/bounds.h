@@ -47,6 +47,12 @@ inline constexpr int kChatEventsTrustedAfter = 3;
 inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 2s;
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
+// A room's first readings are its start, never news: it settles once its box has shown the same
+// text this long (a client filling it in pieces, or answering nothing at first, is still at it
+// before)...
+inline constexpr std::chrono::milliseconds kChatRoomSettle = 500ms;
+// ...or this long after it first showed any text, in a room whose lines never stop.
+inline constexpr std::chrono::milliseconds kChatRoomSettleLimit = 3s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
 // adding lines while it is read); after these the look is given up until the next.
 inline constexpr int kChatReadAttempts = 3;
