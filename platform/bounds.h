@@ -44,7 +44,10 @@ inline constexpr std::chrono::milliseconds kChatWholeReadingInterval = 1s;
 inline constexpr int kChatEventsTrustedAfter = 3;
 // ...and then come on their own only this often, in case the events stop; a change found by such
 // a look, unannounced, ends the trust and brings the polling pace back.
-inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 2s;
+inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
+// Meanwhile the room on top is checked this often (a window lookup, no message to the client), so
+// that another room brought on top without an event is noticed at once.
+inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 80ms;
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
 // A room's first readings are its start, never news: it settles once its box has shown the same

@@ -146,5 +146,57 @@ TEST(ScannerAndStandIn, ARoomOpenedLaterHasItsFirstLineHeard) {
   }
 }
 
+// Trust in the client's events: only changes of the box itself earn it, and an event that comes
+// before its change still announces it.
+TEST(ScannerAndStandIn, OnlyTheBoxsOwnEventsEarnTrust) {
+  struct Case {
+    const char* what;
+    bool scrollBar = false;
+    std::chrono::milliseconds early{0};
+    bool trusted = false;  // the looks wait for the events once the lines have come
+  };
+  const Case cases[] = {
+      {"scroll-bar events while the box fills", true, 0ms, false},
+      {"each event 10 ms before its change", false, 10ms, true},
+  };
+  for (const Case& c : cases) {
+    practice::ClientOptions options;
+    options.maxConversationLines = 4;
+    options.raiseScrollBarEvents = c.scrollBar;
+    options.raiseValueChange = !c.scrollBar;
+    options.eventsEarlyBy = c.early;
+    StandInRoom standIn(options);
+    practice::ClientModel& model = standIn.client.model();
+    const practice::RoomId room = model.OpenRoom("Lobby");
+    model.Say(room, "Amy", "welcome");
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    std::vector<Instant> heardAt;
+    scanner.ChatLine = [&](const std::string&, const std::string&) {
+      heardAt.push_back(standIn.events.SteadyNow());
+    };
+    scanner.ScanOn();
+    standIn.Run(1000ms);
+    std::vector<Instant> saidAt;
+    for (int n = 0; n < 8; ++n) {
+      saidAt.push_back(standIn.events.SteadyNow());
+      model.Say(room, "Amy", "line " + std::to_string(n));
+      standIn.Run(1500ms);
+    }
+    ASSERT_EQ(heardAt.size(), saidAt.size()) << c.what;
+    // Once the box is full its scroll bar raises nothing: lines are still seen at the polling
+    // pace, never only at the trusted looks'.
+    for (std::size_t n = 0; n < saidAt.size(); ++n)
+      EXPECT_LE(heardAt[n] - saidAt[n], 100ms) << c.what << ", line " << n;
+    standIn.Run(10000ms);
+    const std::size_t looks = scanner.figures().looks;
+    standIn.Run(10000ms);
+    if (c.trusted) {
+      EXPECT_LE(scanner.figures().looks - looks, 10u) << c.what;
+    } else {
+      EXPECT_GE(scanner.figures().looks - looks, 100u) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stormcrest::client
