@@ -147,14 +147,12 @@ ConversationFollower::Step ConversationFollower::Follow(std::string reading) {
     // The box was empty: all of it is new. With no line end learnt yet, CR LF breaks are the
     // box's (for this reading only: a member's CR LF in a bare-break box looks the same); a bare
     // break alone may be inside a member's line of a CR LF box, and such a reading is given up.
-    from = 0;
-    if (splitAt == LineEnd::kUnknown) {
-      if (reading.find("\r\n") != std::string::npos) {
-        splitAt = LineEnd::kCrLf;
-      } else if (reading.find_first_of("\r\n") != std::string::npos) {
-        from.reset();
-      }
-    }
+    if (splitAt == LineEnd::kUnknown && reading.find("\r\n") != std::string::npos)
+      splitAt = LineEnd::kCrLf;
+    const bool onlyBareBreaks =
+        splitAt == LineEnd::kUnknown && reading.find_first_of("\r\n") != std::string::npos;
+    if (!onlyBareBreaks)
+      from = 0;
   } else if (last_) {
     if (lineEnd_ == LineEnd::kUnknown)
       lineEnd_ = splitAt = LineEndBetween(*last_, reading);
