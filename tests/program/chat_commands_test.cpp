@@ -195,6 +195,26 @@ TEST(Nesting, CommandsAreHeardAlikeWhetherTheClientRaisesWindowEventsOrNot) {
   }
 }
 
+// A client behind on the service's lines shows several in one change: the commands found in one
+// look run in the order said, whichever scanner takes each.
+TEST(Nesting, CommandsFoundInOneLookRunInTheOrderSaid) {
+  practice::ClientOptions options = ProgramRoom::ShortConversation();
+  options.burstDelivery = 300ms;
+  ProgramRoom room("Bob22", {"Bobby", "jimbob", "Rob"}, options);
+  room.Say(10, ".x bob");
+  room.Say(10.1, ".unx bob");
+  room.Run(40);
+  std::vector<std::string> confirmations;
+  for (const std::string& line : room.LinesFrom(10)) {
+    if (line.find("( X )ed") != std::string::npos)
+      confirmations.push_back(line.substr(line.find(' ') + 1));
+  }
+  EXPECT_THAT(confirmations,
+              ElementsAre("Bob22: " + XedLine("Bobby"), "Bob22: " + XedLine("jimbob"),
+                          "Bob22: " + UnxedLine("Bobby"), "Bob22: " + UnxedLine("jimbob")));
+  EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre());
+}
+
 TEST(ImCommands, OffAndOnForOneMemberThroughTheHandOverBox) {
   ProgramRoom room;
   room.Say(10, ".imx Bobby");
