@@ -33,6 +33,17 @@ constexpr milliseconds kArrivalWindow{10'000};
 // A box that held each whole line at least this long before letting go of it is taken for a
 // client that takes its lines late: a person's Enter after the last key comes sooner.
 constexpr milliseconds kLateSend{250};
+// A first reading's line end: CR LF wherever it stands, else the one bare break it holds.
+client::LineEnd GuessLineEnd(std::string_view box) {
+  if (box.find("\r\n") != std::string_view::npos)
+    return client::LineEnd::kCrLf;
+  const bool lf = box.find('\n') != std::string_view::npos;
+  const bool cr = box.find('\r') != std::string_view::npos;
+  if (lf != cr)
+    return lf ? client::LineEnd::kLf : client::LineEnd::kCr;
+  return client::LineEnd::kUnknown;
+}
+
 // Room left beyond the length the box gave, as the scanner leaves it.
 std::size_t RoomToSpare(std::size_t length) {
   return 256 + length / 4;
@@ -351,7 +362,14 @@ class Watcher {
       ++facts_.emptyAnswers;
       return;
     }
-    lineEnd_ = client::LearnLineEnd(lineEnd_, text);
+    // As the program learns it, between the old text and the new; a first reading can only be
+    // guessed from the breaks it holds.
+    const client::LineEnd between =
+        last_ ? client::LineEndBetween(*last_, text) : client::LineEnd::kUnknown;
+    if (between != client::LineEnd::kUnknown)
+      lineEnd_ = between;
+    else if (lineEnd_ == client::LineEnd::kUnknown)
+      lineEnd_ = GuessLineEnd(text);
     Measure(text);
     if (!last_) {
       follower_.Restart(text);
