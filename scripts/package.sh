@@ -86,7 +86,8 @@ for arch in win64 win32; do
     --output "$staging/NOTICES.txt"
   name=stormcrest-$version-$arch
   python3 scripts/make-zip.py "$dist/$name.zip" "$name" "$build/app/main/stormcrest.exe" \
-    "$build/probe/main/stormcrest-probe.exe" docs/guide.html "$staging/NOTICES.txt"
+    "$build/probe/main/stormcrest-probe.exe" docs/guide.html "$staging/NOTICES.txt" \
+    text:LICENSE=LICENSE.txt
   zips+=("$name.zip")
 done
 (cd "$dist" && sha256sum "${zips[@]}" >SHA256SUMS)
