@@ -67,6 +67,10 @@ bool SameLook(const StyledRun& a, const StyledRun& b) {
          a.color == b.color && a.link == b.link;
 }
 
+// The client's conversation box: black on white, whatever the terminal's own colours.
+constexpr std::string_view kAnsiWhiteBox = "\x1b[0m\x1b[48;2;255;255;255m\x1b[38;2;0;0;0m";
+constexpr std::string_view kAnsiReset = "\x1b[0m";
+
 int HexByte(std::string_view two) {
   return std::stoi(std::string(two), nullptr, 16);
 }
@@ -159,7 +163,7 @@ std::string RenderPlain(std::string_view line) {
 std::string RenderAnsi(std::string_view line) {
   std::string out;
   for (const StyledRun& run : ParseMarkup(line)) {
-    out += "\x1b[0m";
+    out += kAnsiWhiteBox;
     if (run.bold)
       out += "\x1b[1m";
     if (run.italic)
@@ -175,7 +179,7 @@ std::string RenderAnsi(std::string_view line) {
     out += run.text;
   }
   if (!out.empty())
-    out += "\x1b[0m";
+    out += kAnsiReset;
   return out;
 }
 
@@ -259,7 +263,8 @@ void TranscriptPrinter::Line(std::chrono::nanoseconds at, std::string_view speak
       out_ << time << ' ' << speaker << ": " << RenderPlain(said) << '\n';
       break;
     case Render::kAnsi:
-      out_ << time << ' ' << speaker << ": " << RenderAnsi(said) << '\n';
+      out_ << time << ' ' << kAnsiWhiteBox << speaker << ": " << RenderAnsi(said) << kAnsiReset
+           << '\n';
       break;
     case Render::kHtml:
       out_ << "<div class=\"line\"><span class=\"time\">" << time << "</span> <span class=\"name\">"
