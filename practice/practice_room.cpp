@@ -112,6 +112,9 @@ class PracticeRun {
         toolkit_(desktop_, events_, desktop_.CreateProcess("stormcrest.exe")),
         programUser_(toolkit_) {
     replayed_.client->SetPostDelay(settings.delay);
+    // The room is printed as it goes; logs kept besides would grow with the virtual time.
+    desktop_.KeepLogs(false);
+    model_.KeepLog(false);
   }
 
   void Play(const Script& script) {
