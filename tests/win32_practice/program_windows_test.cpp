@@ -95,10 +95,7 @@ TEST_F(PracticeClient, StopsTheProgramItStartedWhenTheRunEnds) {
 TEST_F(PracticeClient, NoticesWhenTheProgramsProcessEnds) {
   HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
   ASSERT_NE(mayEnd, nullptr);
-  std::wstring self(MAX_PATH, L'\0');
-  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-  std::wstring commandLine =
-      Quoted(self) + L" --gtest_also_run_disabled_tests --gtest_filter=" + Utf8ToWide(kStandInTest);
+  std::wstring commandLine = Utf8ToWide(StandInCommandLine());
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION standIn{};
