@@ -43,16 +43,18 @@ TEST(Transcript, MarkupGivesColoursBoldAndLinks) {
 }
 
 TEST(Transcript, AnsiLinesSitOnTheClientsWhiteBox) {
-  const std::string box = "\x1b[0m\x1b[48;2;255;255;255m\x1b[38;2;0;0;0m";
-  // A dark fade stays dark on white; each run starts from the box again, after any bold.
+  const std::string box = "\x1b[48;2;255;255;255m\x1b[38;2;0;0;0m";
+  const std::string run = "\x1b[22;23;24m";
+  // A dark fade stays dark on white; each run starts from the box again, without the bold before.
   EXPECT_EQ(RenderAnsi("<FONT COLOR=#0A0B0C>x</FONT><b>y"),
-            box + "\x1b[38;2;10;11;12mx" + box + "\x1b[1my\x1b[0m");
+            box + run + "\x1b[38;2;10;11;12mx" + run + "\x1b[1m\x1b[38;2;0;0;0my\x1b[0m");
+  EXPECT_EQ(RenderAnsi(""), box + "\x1b[0m");
   std::ostringstream out;
   TranscriptPrinter printer(out, Render::kAnsi);
   printer.Line(std::chrono::seconds(2), "Rob", "<FONT COLOR=#000080>hi");
   printer.Event(std::chrono::seconds(3), "Rob left the room");
   // The name too is in the box; the time and the events keep the terminal's colours.
-  EXPECT_EQ(out.str(), "2.000 " + box + "Rob: " + box + "\x1b[38;2;0;0;128mhi\x1b[0m\x1b[0m\n" +
+  EXPECT_EQ(out.str(), "2.000 " + box + "Rob: " + box + run + "\x1b[38;2;0;0;128mhi\x1b[0m\n" +
                            "3.000 * Rob left the room\n");
 }
 
