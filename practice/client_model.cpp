@@ -887,6 +887,12 @@ const ClientModel::Room* ClientModel::FindRoom(RoomId room) const {
   return found == rooms_.end() ? nullptr : &found->second;
 }
 
+void ClientModel::KeepLog(bool keep) {
+  keepLog_ = keep;
+  if (!keep)
+    log_ = {};
+}
+
 void ClientModel::Record(ClientEventKind kind, std::string_view room, std::string_view name,
                          std::string_view eventText, bool on) {
   ClientEvent event;
@@ -896,7 +902,8 @@ void ClientModel::Record(ClientEventKind kind, std::string_view room, std::strin
   event.name = std::string(name);
   event.text = std::string(eventText);
   event.on = on;
-  log_.push_back(event);
+  if (keepLog_)
+    log_.push_back(event);
   if (EventRaised)
     EventRaised(event);
 }

@@ -103,6 +103,8 @@ class ClientModel {
   std::vector<std::string> ImsOffFrom() const;
   bool ErrorBoxOpen() const { return !errorBoxes_.empty(); }
   const std::vector<ClientEvent>& Log() const { return log_; }
+  // Kept for tests, by default; a long run that only watches (EventRaised) keeps none.
+  void KeepLog(bool keep);
   // Called for every logged event as it happens; may be empty.
   std::function<void(const ClientEvent&)> EventRaised;
 
@@ -219,6 +221,7 @@ class ClientModel {
   std::map<std::string, bool> onlineOverrides_;  // by screen-name key
 
   std::vector<ClientEvent> log_;
+  bool keepLog_ = true;
 };
 
 }  // namespace stormcrest::practice

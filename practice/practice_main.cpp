@@ -3,18 +3,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "practice/client_profile.h"
 #include "practice/practice_room.h"
+#include "practice/program_controls.h"
 #include "probe/snapshot.h"
 
 namespace {
@@ -32,7 +35,9 @@ constexpr std::string_view kUsage =
     "Plays a script of user and room actions against the program and the stand-in client and\n"
     "prints the room. --script - reads the script from standard input; --demo, or no --script,\n"
     "plays the built-in tour. Defaults: --user Bob22 --members Bobby,jimbob,Rob\n"
-    "--clock 12:00:00.000 --delay 0; --render ansi on a terminal, raw otherwise.\n"
+    "--clock 12:00:00.000 --delay 0; --render ansi on a terminal (the room's lines on the "
+    "client's\n"
+    "white box), plain otherwise. An option's value may also follow it after \"=\".\n"
     "--client plays against the client a snapshot of stormcrest-probe holds (its window tree,\n"
     "captions and member records; the user and the members are the snapshot's). --probe plays\n"
     "nothing: it prints stormcrest-probe's report and snapshot of that client (--mask: masked).\n"
@@ -54,7 +59,11 @@ constexpr std::string_view kUsage =
     "  drag FORM[.CONTROL]      a mouse-button press on the control or the form's background\n"
     "  join NAME, leave NAME    a member enters or leaves the room\n"
     "  open NAME                the user opens that member's window and leaves it open\n"
-    "  end                      the run ends here (else 5 seconds after the last action)\n";
+    "  end                      the run ends here (else 5 seconds after the last action)\n"
+    "A FORM.CONTROL that does not exist stops the script with its line number; one that exists\n"
+    "but cannot be worked at that moment (hidden, its window closed) is a line of the room.\n"
+    "The transcript shows the user's actions on the program as \"* you ...\".\n"
+    "\n";
 
 struct Options {
   std::string scriptFile;  // "" for the demo, "-" for standard input
@@ -65,6 +74,31 @@ struct Options {
 int Fail(const std::string& message) {
   std::cerr << "stormcrest-practice: " << message << "\n";
   return kBadInput;
+}
+
+// The whole file, or why it cannot be read.
+struct FileContents {
+  std::string text;
+  std::string error;  // "" when read
+};
+
+FileContents ReadWholeFile(const std::string& path) {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  FileContents contents;
+  errno = 0;
+  const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    contents.error = "cannot read " + path + ": " + std::strerror(errno);
+    return contents;
+  }
+  char buffer[1 << 16];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+    contents.text.append(buffer, got);
+  if (std::ferror(file.get()))
+    contents.error = "cannot read " + path + ": " + std::strerror(errno);
+  return contents;
 }
 
 // "HH:MM:SS" or "HH:MM:SS.mmm" -> seconds since midnight.
@@ -115,11 +149,23 @@ int main(int argc, char** argv) {
   bool demo = false;
   bool probeOnly = false;
   bool maskNames = false;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  // "--option=value" is taken as "--option value".
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto equals = arg.find('=');
+    if (arg.starts_with("--") && equals != std::string_view::npos) {
+      args.push_back(arg.substr(0, equals));
+      args.push_back(arg.substr(equals + 1));
+    } else {
+      args.push_back(arg);
+    }
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view option = args[i];
     if (option == "--help" || option == "-h") {
-      std::cout << kUsage << stormcrest::practice::ConversationOptionsUsage();
+      std::cout << kUsage << stormcrest::practice::ControlsUsage() << "\n"
+                << stormcrest::practice::ConversationOptionsUsage();
       return 0;
     }
     if (option == "--demo") {
@@ -133,7 +179,7 @@ int main(int argc, char** argv) {
     if (stormcrest::practice::ClientOptions probe;
         stormcrest::practice::ApplyConversationOption(option, "", probe)) {
       if (i + 1 >= args.size())
-        return Fail(std::string(option) + " needs a value");
+        return Fail(std::string(option) + " needs a value; see --help");
       const auto applied = stormcrest::practice::ApplyConversationOption(
           option, args[++i], options.settings.conversation);
       if (!applied->empty())
@@ -144,20 +190,18 @@ int main(int argc, char** argv) {
                                                "--clock",  "--delay",       "--render",
                                                "--client", "--profile-only"};
     if (std::ranges::find(kWithValue, option) == std::end(kWithValue)) {
-      return Fail("unknown option " + std::string(option) + "\n" + std::string(kUsage));
+      return Fail("unknown option " + std::string(option) + "; see --help");
     }
     if (i + 1 >= args.size())
-      return Fail(std::string(option) + " needs a value");
+      return Fail(std::string(option) + " needs a value; see --help");
     const std::string_view value = args[++i];
     if (option == "--script") {
       options.scriptFile = value;
     } else if (option == "--client" || option == "--profile-only") {
-      std::ifstream file{std::string(value), std::ios::binary};
-      if (!file)
-        return Fail("cannot read " + std::string(value));
-      std::ostringstream contents;
-      contents << file.rdbuf();
-      stormcrest::probe::ParsedSnapshot parsed = stormcrest::probe::ParseSnapshot(contents.str());
+      const FileContents contents = ReadWholeFile(std::string(value));
+      if (!contents.error.empty())
+        return Fail(contents.error);
+      stormcrest::probe::ParsedSnapshot parsed = stormcrest::probe::ParseSnapshot(contents.text);
       // The profile is checked here: --client plays it with the snapshot's client, --profile-only
       // with the built-in stand-in.
       stormcrest::practice::ClientOptions played = options.settings.conversation;
@@ -210,12 +254,10 @@ int main(int argc, char** argv) {
     source.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     scriptName = "stdin";
   } else {
-    std::ifstream file(options.scriptFile, std::ios::binary);
-    if (!file)
-      return Fail("cannot read " + options.scriptFile);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    source = contents.str();
+    FileContents contents = ReadWholeFile(options.scriptFile);
+    if (!contents.error.empty())
+      return Fail(contents.error);
+    source = std::move(contents.text);
     scriptName = options.scriptFile;
   }
 
@@ -225,7 +267,7 @@ int main(int argc, char** argv) {
                 script.error->message);
   }
   const Render render =
-      options.render.value_or(isatty(STDOUT_FILENO) ? Render::kAnsi : Render::kRaw);
+      options.render.value_or(isatty(STDOUT_FILENO) ? Render::kAnsi : Render::kPlain);
   stormcrest::practice::TranscriptPrinter printer(std::cout, render);
   stormcrest::practice::RunPracticeRoom(script, options.settings, printer);
   return 0;

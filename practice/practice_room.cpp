@@ -11,6 +11,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_event_loop.h"
 #include "platform/sim/sim_toolkit.h"
+#include "practice/program_controls.h"
 #include "practice/script_player.h"
 #include "practice/sim_client.h"
 #include "practice/snapshot_client.h"
@@ -111,6 +112,9 @@ class PracticeRun {
         toolkit_(desktop_, events_, desktop_.CreateProcess("stormcrest.exe")),
         programUser_(toolkit_) {
     replayed_.client->SetPostDelay(settings.delay);
+    // The room is printed as it goes; logs kept besides would grow with the virtual time.
+    desktop_.KeepLogs(false);
+    model_.KeepLog(false);
   }
 
   void Play(const Script& script) {
@@ -168,6 +172,9 @@ class PracticeRun {
   void Perform(const ScriptAction& action) {
     const ScriptStage stage{model_, replayed_.room, user_, programUser_,
                             [this](const std::string& what) { Report(what); }};
+    // The user's own doing shows before what it causes.
+    if (const std::string doing = UserActionText(action); !doing.empty())
+      Report(doing);
     if (!PlayAction(action, stage))
       Report(FailureText(action));
   }

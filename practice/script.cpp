@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "practice/program_controls.h"
+
 namespace stormcrest::practice {
 namespace {
 
@@ -214,7 +216,9 @@ Script ParseScript(std::string_view source) {
     std::optional<std::string_view> arguments;
     if (afterVerb != std::string_view::npos)
       arguments = rest.substr(afterVerb + 1);
-    const std::string problem = ParseArguments(arguments, action);
+    std::string problem = ParseArguments(arguments, action);
+    if (problem.empty())
+      problem = CheckTarget(action);
     if (!problem.empty())
       return fail(std::string(word) + ": " + problem);
     script.actions.push_back(std::move(action));

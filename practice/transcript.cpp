@@ -67,6 +67,13 @@ bool SameLook(const StyledRun& a, const StyledRun& b) {
          a.color == b.color && a.link == b.link;
 }
 
+// The client's conversation box: black on white, whatever the terminal's own colours.
+constexpr std::string_view kAnsiWhiteBox = "\x1b[48;2;255;255;255m\x1b[38;2;0;0;0m";
+// Each run starts from the box: no bold, italic or underline, black unless it has a colour.
+constexpr std::string_view kAnsiPlainRun = "\x1b[22;23;24m";
+constexpr std::string_view kAnsiBlack = "\x1b[38;2;0;0;0m";
+constexpr std::string_view kAnsiReset = "\x1b[0m";
+
 int HexByte(std::string_view two) {
   return std::stoi(std::string(two), nullptr, 16);
 }
@@ -157,9 +164,9 @@ std::string RenderPlain(std::string_view line) {
 }
 
 std::string RenderAnsi(std::string_view line) {
-  std::string out;
+  std::string out(kAnsiWhiteBox);
   for (const StyledRun& run : ParseMarkup(line)) {
-    out += "\x1b[0m";
+    out += kAnsiPlainRun;
     if (run.bold)
       out += "\x1b[1m";
     if (run.italic)
@@ -171,11 +178,12 @@ std::string RenderAnsi(std::string_view line) {
       out += "\x1b[38;2;" + std::to_string(HexByte(hex.substr(0, 2))) + ";" +
              std::to_string(HexByte(hex.substr(2, 2))) + ";" +
              std::to_string(HexByte(hex.substr(4, 2))) + "m";
+    } else {
+      out += kAnsiBlack;
     }
     out += run.text;
   }
-  if (!out.empty())
-    out += "\x1b[0m";
+  out += kAnsiReset;
   return out;
 }
 
@@ -259,7 +267,7 @@ void TranscriptPrinter::Line(std::chrono::nanoseconds at, std::string_view speak
       out_ << time << ' ' << speaker << ": " << RenderPlain(said) << '\n';
       break;
     case Render::kAnsi:
-      out_ << time << ' ' << speaker << ": " << RenderAnsi(said) << '\n';
+      out_ << time << ' ' << kAnsiWhiteBox << speaker << ": " << RenderAnsi(said) << '\n';
       break;
     case Render::kHtml:
       out_ << "<div class=\"line\"><span class=\"time\">" << time << "</span> <span class=\"name\">"

@@ -13,7 +13,7 @@ namespace stormcrest::practice {
 enum class Render {
   kRaw,    // the markup as it was sent
   kPlain,  // tags removed
-  kAnsi,   // colours, bold and underline as terminal escapes (24-bit colour)
+  kAnsi,   // colours, bold and underline as terminal escapes (24-bit colour), on white
   kHtml,   // a whole HTML page of the room
 };
 std::optional<Render> ParseRender(std::string_view name);
@@ -33,6 +33,8 @@ struct StyledRun {
 // else (such as "< a") is text. Tags the client does not draw are dropped.
 std::vector<StyledRun> ParseMarkup(std::string_view line);
 std::string RenderPlain(std::string_view line);
+// On the client's white box, black where the line sets no colour: the dark fades stay readable
+// on a dark terminal. Ends with the terminal's own colours back.
 std::string RenderAnsi(std::string_view line);
 // Balanced HTML: unclosed tags of the line cannot leak into the next.
 std::string RenderHtml(std::string_view line);

@@ -3,7 +3,7 @@
 
 - SHA256SUMS names exactly the two zips of this version, and `sha256sum -c` accepts it;
 - each zip holds one folder with stormcrest.exe, stormcrest-probe.exe, guide.html, its picture
-  screenshot.png and NOTICES.txt,
+  screenshot.png, NOTICES.txt and LICENSE.txt,
   nothing else, every entry with one fixed time and plain attributes (a build at another time
   gives the same bytes);
 - guide.html and screenshot.png are the committed docs/guide.html and docs/screenshot.png, and
@@ -11,7 +11,8 @@
 - the exes are for the zip's processor (the program a GUI one, the probe a console one), with no
   link time and no build path in them, importing only the system's DLLs, and every import is
   there on Windows XP / Server 2003 (scripts/check-imports.sh);
-- NOTICES.txt carries the mingw-w64 runtime's and the GCC runtime's notices.
+- NOTICES.txt carries the mingw-w64 runtime's and the GCC runtime's notices; LICENSE.txt is the
+  committed LICENSE, with CR LF line ends.
 
   check-package.py [DIST]      (DIST: dist unless given)
 """
@@ -26,7 +27,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 ARCHES = {"win64": ("x86_64-w64-mingw32-objdump", "pei-x86-64", "x86_64"),
           "win32": ("i686-w64-mingw32-objdump", "pei-i386", "i686")}
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"}
-MEMBERS = ["stormcrest.exe", "stormcrest-probe.exe", "guide.html", "screenshot.png", "NOTICES.txt"]
+MEMBERS = ["stormcrest.exe", "stormcrest-probe.exe", "guide.html", "screenshot.png", "NOTICES.txt",
+           "LICENSE.txt"]
 # Windows subsystem of each exe: 2 a GUI program, 3 a console one.
 SUBSYSTEMS = {"stormcrest.exe": 2, "stormcrest-probe.exe": 3}
 
@@ -108,6 +110,11 @@ def main():
                 problems.append(f"{name}.zip: NOTICES.txt lacks {needed!r}")
         if "\n" in notices.replace("\r\n", ""):
             problems.append(f"{name}.zip: NOTICES.txt has bare line feeds (Notepad on XP)")
+        licence = files["LICENSE.txt"].decode("utf-8-sig")
+        if licence.replace("\r\n", "\n") != (ROOT / "LICENSE").read_text(encoding="utf-8"):
+            problems.append(f"{name}.zip: LICENSE.txt is not the committed LICENSE")
+        if "\n" in licence.replace("\r\n", ""):
+            problems.append(f"{name}.zip: LICENSE.txt has bare line feeds (Notepad on XP)")
         dlls = set()
         for member in SUBSYSTEMS:
             dlls |= check_exe(arch, member, files[member], problems)

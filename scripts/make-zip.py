@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes a zip whose bytes depend only on the files put in it and on SOURCE_DATE_EPOCH.
 
-  make-zip.py OUT.zip FOLDER FILE[=NAME]...
+  make-zip.py OUT.zip FOLDER [text:]FILE[=NAME]...
 
 Every file goes into FOLDER/ inside the zip, under NAME (else its own name), in the order given,
 with the time SOURCE_DATE_EPOCH names (UTC; 1980 at the earliest, as zip allows), DOS
-attributes of an ordinary file, and the same compression every time.
+attributes of an ordinary file, and the same compression every time. A file given as text:FILE
+is UTF-8 text and goes in as Notepad on XP reads it: CR LF line ends and UTF-8's byte order mark.
 """
 import os
 import pathlib
@@ -28,11 +29,17 @@ def main():
     with zipfile.ZipFile(temporary, "w") as archive:
         for argument in files:
             path, _, name = argument.partition("=")
+            text = path.startswith("text:")
+            path = path.removeprefix("text:")
+            data = pathlib.Path(path).read_bytes()
+            if text:
+                data = data.decode("utf-8").replace("\r\n", "\n").replace("\n", "\r\n")
+                data = data.encode("utf-8-sig")
             entry = zipfile.ZipInfo(f"{folder}/{name or pathlib.Path(path).name}", stamp)
             entry.create_system = 0  # MS-DOS: attributes as Windows reads them
             entry.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE, nothing else
             entry.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(entry, pathlib.Path(path).read_bytes(), compresslevel=9)
+            archive.writestr(entry, data, compresslevel=9)
     temporary.replace(output)
     return 0
 

@@ -87,7 +87,7 @@ for arch in win64 win32; do
   name=stormcrest-$version-$arch
   python3 scripts/make-zip.py "$dist/$name.zip" "$name" "$build/app/main/stormcrest.exe" \
     "$build/probe/main/stormcrest-probe.exe" docs/guide.html docs/screenshot.png \
-    "$staging/NOTICES.txt"
+    "$staging/NOTICES.txt" text:LICENSE=LICENSE.txt
   zips+=("$name.zip")
 done
 (cd "$dist" && sha256sum "${zips[@]}" >SHA256SUMS)

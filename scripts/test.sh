@@ -11,6 +11,8 @@ python3 scripts/check-layers.py --self-test
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+# The first command on a machine with only CMake, g++ and make: it builds and plays the tour.
+bash scripts/run-check.sh
 # The user's guide in a real browser: it loads, its pictures load, its links resolve.
 python3 scripts/check-guide.py
 

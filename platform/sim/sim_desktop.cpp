@@ -103,6 +103,7 @@ struct SimDesktop::State {
   std::unordered_map<std::uintptr_t, OpenHandle> handles;
   std::vector<LoggedMessage> log;
   std::vector<OpenProcessRecord> openLog;
+  bool keepLogs = true;
   std::function<bool(ProcessId, RemoteAddress)> readFault;
   ProcessId nextProcessId = kFirstProcessId;
   std::uint32_t nextThreadId = kFirstThreadId;
@@ -374,6 +375,14 @@ const std::vector<OpenProcessRecord>& SimDesktop::OpenProcessLog() const {
   return state_->openLog;
 }
 
+void SimDesktop::KeepLogs(bool keep) {
+  state_->keepLogs = keep;
+  if (!keep) {
+    state_->log = {};
+    state_->openLog = {};
+  }
+}
+
 int SimDesktop::OpenHandleCount() const {
   return static_cast<int>(state_->handles.size());
 }
@@ -468,7 +477,8 @@ void SimDesktop::Log(bool posted, WindowHandle window, const SimMessage& message
   entry.lParam = message.lParam;
   entry.text = std::move(utf8Text);
   entry.when = clock_.Now();
-  state_->log.push_back(entry);
+  if (state_->keepLogs)
+    state_->log.push_back(entry);
   if (MessageLogged)
     MessageLogged(entry);
 }
@@ -597,7 +607,8 @@ ProcessHandle SimDesktop::OpenProcess(std::uint32_t desiredAccess, bool inheritH
   record.access = desiredAccess;
   record.inheritHandle = inheritHandle;
   record.succeeded = state_->LiveProcess(processId) != nullptr;
-  state_->openLog.push_back(record);
+  if (state_->keepLogs)
+    state_->openLog.push_back(record);
   if (!record.succeeded)
     return {};
   const std::uintptr_t raw = state_->nextHandle;

@@ -126,6 +126,9 @@ class SimDesktop : public Desktop {
   const std::vector<LoggedMessage>& MessageLog() const;
   void ClearMessageLog();
   const std::vector<OpenProcessRecord>& OpenProcessLog() const;
+  // Kept for tests, by default. A long run that only watches (MessageLogged) keeps none: the
+  // program's looks at the client add a few dozen messages a second, for as long as it runs.
+  void KeepLogs(bool keep);
   // Process handles opened and not yet closed.
   int OpenHandleCount() const;
   // How many times ReleaseCapture was called.

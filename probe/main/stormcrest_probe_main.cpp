@@ -68,10 +68,14 @@ int wmain(int argc, wchar_t** argv) {
         }
         watch = std::chrono::seconds(seconds);
       }
-    } else if (arguments[i] == "--out" && i + 1 < arguments.size()) {
+    } else if (arguments[i] == "--out") {
+      if (i + 1 >= arguments.size()) {
+        std::cerr << "stormcrest-probe: --out needs a FILE; see --help\n";
+        return 2;
+      }
       out = arguments[++i];
     } else {
-      std::cerr << "stormcrest-probe: unknown option " << arguments[i] << "\n" << kUsage;
+      std::cerr << "stormcrest-probe: unknown option " << arguments[i] << "; see --help\n";
       return 2;
     }
   }

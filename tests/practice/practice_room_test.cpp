@@ -35,6 +35,7 @@ TEST(PracticeRoom, ScriptPlaysToTheWholeTranscript) {
   EXPECT_EQ(transcript,
             "0.000 * message box \"Stormcrest\": Welcome to Stormcrest² the xer is always on so if "
             "u know how to use a xer in a c-com thats how you use mine \n"
+            "0.500 * you press OK\n"
             "0.500 * Form3 shown\n"
             "0.500 Bob22: ¯¨˜  '*·~-.¸·²°˜¨Stormcrest² by Qorvane\n"
             // The start of the pause is 0.5 s rounded half to even: 0, so it lasts 0.5 s.
@@ -53,8 +54,11 @@ TEST(PracticeRoom, ScriptPlaysToTheWholeTranscript) {
             "10.000 Bob22: \"˜˜'*·~-.¸·²°˜¨ jimbob is now  ( X )ed \"\n"
             "12.000 * line from jimbob hidden (ignored)\n"
             "13.000 * Rob left the room\n"
+            "14.000 * you type half a tho into the room's input box\n"
+            "15.000 * you click Form3.Label3 (X)\n"
             "15.000 * Form3 hidden\n"
             "15.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨Stormcrest²  by Qorvane\n"
+            "16.000 * you click Form3.Label1 (Options)\n"
             "16.000 * click Form3.Label1: cannot be clicked now\n"
             "16.000 Bob22: ¯¨˜  '*·~-.¸·²°˜ Un-loaded By \"Bob22\"\n"
             "17.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"< a href= \"http://stormcrest.example/>\"Get It "

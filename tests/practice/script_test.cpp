@@ -79,6 +79,22 @@ TEST(Script, MalformedLinesStopWithTheirLineNumber) {
       {"1 click Form3.Label1 twice", 1, "click: takes one FORM.CONTROL only"},
       {"1 type Form2 lunch", 1, "type: expected FORM.CONTROL, e.g. Form3.Label1"},
       {"1 drag", 1, "drag: expected FORM.CONTROL, e.g. Form3.Label1"},
+      // A misspelt name is the script's fault, not the room's: it names what exists.
+      {"1 ok\n2 click Form3.Label9", 2,
+       "click: Form3 has no Label9; its controls are Label3 (X), Label2 (-), Label1 (Options)"},
+      {"1 click Form9.Label1", 1,
+       "click: no form Form9; the forms are Form3 (the main window), Form2 (the Idler), Form1 "
+       "(the Link sender)"},
+      // Form4 only carries the menu ("choose").
+      {"1 drag Form4", 1,
+       "drag: no form Form4; the forms are Form3 (the main window), Form2 (the Idler), Form1 "
+       "(the Link sender)"},
+      {"1 type Form3.Label1 hi", 1,
+       "type: Form3.Label1 is not a text box; Form3's controls are Label3 (X), Label2 (-), "
+       "Label1 (Options)"},
+      {"1 click form3.Label1", 1,
+       "click: no form form3; the forms are Form3 (the main window), Form2 (the Idler), Form1 "
+       "(the Link sender)"},
   };
   for (const Case& c : cases) {
     const Script script = ParseScript(c.source);

@@ -40,7 +40,22 @@ TEST(Transcript, MarkupGivesColoursBoldAndLinks) {
   // A colour that is not six hex digits keeps the colour around it.
   EXPECT_EQ(ParseMarkup("<FONT COLOR=#bad>q").front().color, std::nullopt);
   EXPECT_EQ(ParseMarkup("<FONT COLOR=#112233><FONT COLOR=red>q").front().color, "112233");
-  EXPECT_EQ(RenderAnsi("<FONT COLOR=#0A0B0C>x"), "\x1b[0m\x1b[38;2;10;11;12mx\x1b[0m");
+}
+
+TEST(Transcript, AnsiLinesSitOnTheClientsWhiteBox) {
+  const std::string box = "\x1b[48;2;255;255;255m\x1b[38;2;0;0;0m";
+  const std::string run = "\x1b[22;23;24m";
+  // A dark fade stays dark on white; each run starts from the box again, without the bold before.
+  EXPECT_EQ(RenderAnsi("<FONT COLOR=#0A0B0C>x</FONT><b>y"),
+            box + run + "\x1b[38;2;10;11;12mx" + run + "\x1b[1m\x1b[38;2;0;0;0my\x1b[0m");
+  EXPECT_EQ(RenderAnsi(""), box + "\x1b[0m");
+  std::ostringstream out;
+  TranscriptPrinter printer(out, Render::kAnsi);
+  printer.Line(std::chrono::seconds(2), "Rob", "<FONT COLOR=#000080>hi");
+  printer.Event(std::chrono::seconds(3), "Rob left the room");
+  // The name too is in the box; the time and the events keep the terminal's colours.
+  EXPECT_EQ(out.str(), "2.000 " + box + "Rob: " + box + run + "\x1b[38;2;0;0;128mhi\x1b[0m\n" +
+                           "3.000 * Rob left the room\n");
 }
 
 TEST(Transcript, HtmlLinesAreBalancedAndEscaped) {

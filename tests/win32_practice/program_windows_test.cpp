@@ -10,15 +10,12 @@
 
 #include "forms/designs.h"
 #include "platform/win32/win32_toolkit.h"
+#include "tests/win32_practice/program_stand_in.h"
 
 namespace stormcrest::win32 {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr char kProgramCaptionAnsi[] = "Stormcrest\xB2";
-constexpr wchar_t kStandInMayEnd[] = L"StormcrestProgramStandInMayEnd";
-constexpr char kStandInTest[] = "ProgramStandIn.DISABLED_ShowsTheProgramsCaptionUntilToldToEnd";
 
 TEST_F(PracticeClient, ScriptClicksChoosesTypesAndPressesOnTheProgramsWindows) {
   Win32Toolkit toolkit(loop_);
@@ -66,26 +63,12 @@ TEST_F(PracticeClient, ScriptClicksChoosesTypesAndPressesOnTheProgramsWindows) {
   EXPECT_EQ(entries.size(), 5 + expectedTail.size()) << Log();
 }
 
-// Run by the next test as a process of its own: it holds a window captioned as the program's
-// until it is told to end.
-TEST(ProgramStandIn, DISABLED_ShowsTheProgramsCaptionUntilToldToEnd) {
-  const HWND window = CreateWindowExA(0, "STATIC", kProgramCaptionAnsi, WS_OVERLAPPEDWINDOW, 0, 0,
-                                      100, 100, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
-  ASSERT_NE(mayEnd, nullptr);
-  Win32EventLoop loop;
-  loop.SpinUntil([&] { return WaitForSingleObject(mayEnd, 0) == WAIT_OBJECT_0; },
-                 loop.SteadyNow() + std::chrono::nanoseconds(kClientStarts));
-  CloseHandle(mayEnd);
-  DestroyWindow(window);
-}
-
+// program-stand-in.exe, beside this test's exe.
 std::string StandInCommandLine() {
   std::wstring self(MAX_PATH, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-  return WideToUtf8(Quoted(self)) +
-         " --gtest_also_run_disabled_tests --gtest_filter=" + kStandInTest;
+  return WideToUtf8(
+      Quoted((std::filesystem::path(self).parent_path() / L"program-stand-in.exe").wstring()));
 }
 
 TEST_F(PracticeClient, StartsTheProgramItIsGivenAndLogsItsEnd) {
@@ -112,10 +95,7 @@ TEST_F(PracticeClient, StopsTheProgramItStartedWhenTheRunEnds) {
 TEST_F(PracticeClient, NoticesWhenTheProgramsProcessEnds) {
   HANDLE mayEnd = CreateEventW(nullptr, TRUE, FALSE, kStandInMayEnd);
   ASSERT_NE(mayEnd, nullptr);
-  std::wstring self(MAX_PATH, L'\0');
-  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-  std::wstring commandLine =
-      Quoted(self) + L" --gtest_also_run_disabled_tests --gtest_filter=" + Utf8ToWide(kStandInTest);
+  std::wstring commandLine = Utf8ToWide(StandInCommandLine());
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION standIn{};
