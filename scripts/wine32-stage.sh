@@ -216,9 +216,11 @@ up() {
   timed "session start" 300 start_session
 }
 
+# The server and Wine's own background processes outlive the command that starts them: none may
+# hold the caller's output open.
 start_session() {
-  in_chroot stormcrest-wineserver -p
-  in_chroot /usr/lib/wine/wine cmd /c exit >/dev/null 2>&1
+  in_chroot stormcrest-wineserver -p </dev/null >/dev/null 2>&1
+  in_chroot /usr/lib/wine/wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 down() {
@@ -256,17 +258,22 @@ run() {
   exit "$status"
 }
 
-command=${1:-}
-shift || true
-case $command in
-  setup | up | down)
-    [[ $(id -u) == 0 ]] || die "run as root"
-    mkdir -p "$stage"
-    exec 9>"$stage/.lock"
-    flock 9
-    "$command" "$@"
-    ;;
-  run) run "$@" ;;
-  _do) "$@" ;;  # one step of the above, under a time bound
-  *) die "usage: wine32-stage.sh setup | up [DIR...] | run PROGRAM.exe [ARGS...] | down" ;;
-esac
+main() {
+  local command=${1:-}
+  shift || true
+  case $command in
+    setup | up | down)
+      [[ $(id -u) == 0 ]] || die "run as root"
+      mkdir -p "$stage"
+      exec 9>"$stage/.lock"
+      flock 9
+      "$command" "$@"
+      ;;
+    run) run "$@" ;;
+    _do) "$@" ;;  # one step of the above, under a time bound
+    *) die "usage: wine32-stage.sh setup | up [DIR...] | run PROGRAM.exe [ARGS...] | down" ;;
+  esac
+}
+
+# Parsed whole before it runs: an edit of this file during a long setup cannot derail it.
+main "$@"; exit
