@@ -57,6 +57,9 @@ cat build/wine32-stage.log
 trap 'bash scripts/wine32-stage.sh down' EXIT
 bash scripts/wine32-stage.sh up build/win32
 ctest --preset win32
+# What skipped there, with the reason each printed.
+awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /: Skipped$/ { getline reason; print "skipped on the stage: " name ": " reason }' \
+  build/win32/Testing/Temporary/LastTest.log
 bash scripts/wine32-stage.sh down
 trap - EXIT
 

@@ -136,6 +136,8 @@ install_wine() {
   # dpkg's fsyncs cost much under emulation and buy nothing for a root made again if cut short.
   echo force-unsafe-io >"$chroot_dir/etc/dpkg/dpkg.cfg.d/stormcrest-unsafe-io"
   mount_system
+  # A run cut short in dpkg leaves it half done; apt refuses to go on until it is finished.
+  in_chroot dpkg --configure -a
   in_chroot apt-get update -qq
   in_chroot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     wine wine32 >"$stage/apt.log"
@@ -165,11 +167,13 @@ EOF
 
 make_prefix() {
   local prefix=$chroot_dir/root/.wine
-  rm -rf "$prefix" && mkdir -p "$prefix"
+  mount_system
+  # A server left by a run cut short would serve the new prefix from the old one's state.
+  in_chroot stormcrest-wineserver -k 2>/dev/null || true
+  rm -rf --one-file-system "$prefix" && mkdir -p "$prefix"
   # A 64-bit server makes a new prefix 64-bit unless it is already marked 32-bit.
   printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n' \
     >"$prefix/system.reg"
-  mount_system
   in_chroot /usr/lib/wine/wine wineboot --init >"$stage/wineboot.log" 2>&1
   in_chroot stormcrest-wineserver -w
   grep -q '^#arch=win32' "$prefix/system.reg" || die "the prefix was made 64-bit"
@@ -188,7 +192,8 @@ step() {  # step NAME SECONDS FUNCTION
   touch "$stage/done-$1"
 }
 
-setup() {
+# The stage made, its mounts left to the caller.
+prepare() {
   local started=$SECONDS
   mkdir -p "$stage"
   timed "host packages" 900 host_packages
@@ -203,9 +208,16 @@ setup() {
   say "ready in $((SECONDS - started)) s"
 }
 
+setup() {
+  prepare
+  # What the steps mounted, unless a session runs there.
+  [[ -f $stage/session ]] || unmount_all
+}
+
 up() {
   local dir
-  setup
+  prepare
+  touch "$stage/session"
   mount_system
   for dir in "$@"; do
     dir=$(cd "$dir" && pwd)
@@ -213,14 +225,31 @@ up() {
     mount_once "$chroot_dir$dir" --bind "$dir"
   done
   # One session for the whole run: a cold one starts Wine's services first (half a minute here).
-  timed "session start" 300 start_session
+  timed "session start" 600 start_session
 }
 
-# The server and Wine's own background processes outlive the command that starts them: none may
-# hold the caller's output open.
+# The server runs in the foreground of a session of its own (setsid), so that nothing that ends
+# the command that started it ends it too; down ends it. Neither it nor Wine's own background
+# processes may hold the caller's output open.
+serve() {
+  in_chroot stormcrest-wineserver -f -p </dev/null >>"$stage/wineserver.log" 2>&1
+}
+
+# A session's first program starts Wine's services, some of which qemu sometimes kills at start;
+# a session left waiting for one is ended and started again.
 start_session() {
-  in_chroot stormcrest-wineserver -p </dev/null >/dev/null 2>&1
-  in_chroot /usr/lib/wine/wine cmd /c exit </dev/null >/dev/null 2>&1
+  local attempt
+  for attempt in 1 2 3; do
+    setsid bash "$0" _do serve &
+    if timeout 180 bash "$0" _do in_chroot /usr/lib/wine/wine cmd /c exit \
+      </dev/null >/dev/null 2>&1; then
+      return
+    fi
+    say "session start, attempt $attempt: no answer; starting it again"
+    in_chroot stormcrest-wineserver -k 2>/dev/null || true
+    sleep 2
+  done
+  return 1
 }
 
 down() {
@@ -230,6 +259,7 @@ down() {
       /usr/local/bin/stormcrest-wineserver -k 2>/dev/null || true
   fi
   unmount_all
+  rm -f "$stage/session"
 }
 
 # As scripts/wine-run.sh: output through files followed as they grow (Wine's background processes
