@@ -240,7 +240,7 @@ serve() {
 start_session() {
   local attempt
   for attempt in 1 2 3; do
-    setsid bash "$0" _do serve &
+    setsid bash "$0" _do serve 9>&- &
     if timeout 180 bash "$0" _do in_chroot /usr/lib/wine/wine cmd /c exit \
       </dev/null >/dev/null 2>&1; then
       return

@@ -24,6 +24,25 @@ static unsigned long guest_base(void) {
   return (unsigned long)base;
 }
 
+/* How many bytes from start on the host lie in readable mappings. qemu reserves the guest's whole
+ * address space up front, PROT_NONE where the guest has mapped nothing, and /proc/PID/mem reads
+ * such pages as zeros: a read of memory the guest never mapped must fail, as on Windows. */
+static size_t readable_from(const char* maps_path, unsigned long start, size_t count) {
+  FILE* maps = fopen(maps_path, "r");
+  if (!maps) return count; /* no way to tell: as before */
+  unsigned long reached = start, end = start + count, low, high;
+  char permissions[8];
+  char line[512];
+  while (reached < end && fgets(line, sizeof line, maps)) {
+    if (sscanf(line, "%lx-%lx %7s", &low, &high, permissions) != 3) continue;
+    if (high <= reached) continue;
+    if (low > reached || permissions[0] != 'r') break;
+    reached = high;
+  }
+  fclose(maps);
+  return reached >= end ? count : reached - start;
+}
+
 long ptrace(enum __ptrace_request request, ...) {
   static long (*real_ptrace)(enum __ptrace_request, pid_t, void*, void*);
   if (!real_ptrace) real_ptrace = dlsym(RTLD_NEXT, "ptrace");
@@ -35,7 +54,17 @@ long ptrace(enum __ptrace_request request, ...) {
   va_end(args);
   switch (request) {
     case PTRACE_PEEKTEXT:
-    case PTRACE_PEEKDATA:
+    case PTRACE_PEEKDATA: {
+      /* The server falls back on peeking when /proc/PID/mem fails: the same rule holds. */
+      address += guest_base();
+      char maps[64];
+      snprintf(maps, sizeof maps, "/proc/%d/maps", (int)pid);
+      if (readable_from(maps, (unsigned long)address, sizeof(long)) < sizeof(long)) {
+        errno = EIO;
+        return -1;
+      }
+      break;
+    }
     case PTRACE_POKETEXT:
     case PTRACE_POKEDATA:
       address += guest_base();
@@ -56,25 +85,6 @@ static int is_process_memory(int fd, char* maps, size_t size) {
   if (strncmp(target, "/proc/", 6) != 0 || strcmp(target + length - 4, "/mem") != 0) return 0;
   snprintf(maps, size, "%.*smaps", (int)(length - 3), target);
   return 1;
-}
-
-/* How many bytes from start on the host lie in readable mappings. qemu reserves the guest's whole
- * address space up front, PROT_NONE where the guest has mapped nothing, and /proc/PID/mem reads
- * such pages as zeros: a read of memory the guest never mapped must fail, as on Windows. */
-static size_t readable_from(const char* maps_path, unsigned long start, size_t count) {
-  FILE* maps = fopen(maps_path, "r");
-  if (!maps) return count; /* no way to tell: as before */
-  unsigned long reached = start, end = start + count, low, high;
-  char permissions[8];
-  char line[512];
-  while (reached < end && fgets(line, sizeof line, maps)) {
-    if (sscanf(line, "%lx-%lx %7s", &low, &high, permissions) != 3) continue;
-    if (high <= reached) continue;
-    if (low > reached || permissions[0] != 'r') break;
-    reached = high;
-  }
-  fclose(maps);
-  return reached >= end ? count : reached - start;
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
