@@ -44,6 +44,8 @@ FLOORS = [
     ["platform/sim", "platform/win32"],
     # The seam.
     ["platform"],
+    # Host tools the scripts build, on nothing of ours (the 32-bit Wine stage's server shim).
+    ["scripts/wine32"],
 ]
 
 # Sub-folders that belong to a folder above them (with everything under them).

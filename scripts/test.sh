@@ -3,6 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The 32-bit Wine stage for the i686 tests (scripts/wine32-stage.sh), asked for with
+# STORMCREST_WINE32=1: made from nothing it is a quarter of an hour or more of mostly emulated
+# work, and its tests take as long again, so it is made, or found ready, in the background while
+# the native and x86_64 builds run. Its log shows when its tests start.
+wine32=${STORMCREST_WINE32:-0}
+if [[ $wine32 == 1 ]]; then
+  mkdir -p build
+  bash scripts/wine32-stage.sh setup >build/wine32-stage.log 2>&1 &
+  wine32_setup=$!
+fi
 # The folders' floors (one way down, no cycle, <windows.h> only in the Win32 folders), and the
 # check shown to fail on made-up trees.
 python3 scripts/check-layers.py
@@ -25,8 +35,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 ct
 bash scripts/fuzz.sh
 
 # The Windows program: x86_64 built and tested under wine64 (its Wine prefix is made in the build
-# tree on first use); i686 is built and linked with the release below, since 32-bit programs
-# cannot run here.
+# tree on first use); i686 below, on the 32-bit Wine stage.
 # A tree configured before the switch to the win32 thread model keeps its first compiler, which
 # the configure refuses: start it afresh.
 cmake --preset win64 || cmake --preset win64 --fresh
@@ -48,6 +57,25 @@ bash scripts/dpi-screenshots.sh
 # The probe's watch beside practice-client.exe under wine64 with two sets of its switches: the
 # profile names each switch as set, and plays the same on the snapshot's client as on the stand-in.
 bash scripts/probe-watch-check.sh build/win64 build/native/practice/stormcrest-practice
+
+# The i686 programs on a 32-bit Wine (Debian's, in an i386 root under qemu-user): the Win32 seam
+# and contract, the stand-in across processes and the end-to-end runs, all in one Wine session.
+# One test at a time, as under wine64; under qemu a test takes seconds, an end-to-end run up to a
+# minute. Tests that need records above 2 GiB skip there and say why.
+if [[ $wine32 == 1 ]]; then
+  cmake --preset win32 || cmake --preset win32 --fresh
+  cmake --build --preset win32
+  wait "$wine32_setup" || { cat build/wine32-stage.log; exit 1; }
+  cat build/wine32-stage.log
+  trap 'bash scripts/wine32-stage.sh down' EXIT
+  bash scripts/wine32-stage.sh up build/win32
+  ctest --preset win32
+  # What skipped there, with the reason each printed.
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /: Skipped$/ { getline reason; print "skipped on the stage: " name ": " reason }' \
+    build/win32/Testing/Temporary/LastTest.log
+  bash scripts/wine32-stage.sh down
+  trap - EXIT
+fi
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets
 # them (listing, sums, the exe's header and imports, the notices). This is also the i686 build:

@@ -19,6 +19,7 @@
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_toolkit.h"
 #include "tests/contract/world.h"
+#include "tests/win32_support/address_space.h"
 
 namespace stormcrest::win32 {
 
@@ -107,9 +108,19 @@ class ContractWorld {
     // them, memory that is not mapped fails to read on both.
     const HANDLE process = found->hProcess;
     std::byte* page = nullptr;
-    for (std::uintptr_t at = kFirstPlace; at < kLastPlace && page == nullptr; at += kPlaceStep) {
+    for (std::uintptr_t at = kFirstPlace;
+         ReachesAboveTwoGiB() && at < kLastPlace && page == nullptr; at += kPlaceStep) {
       page = static_cast<std::byte*>(VirtualAllocEx(process, reinterpret_cast<void*>(at), kPage,
                                                     MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    }
+    if (!ReachesAboveTwoGiB()) {
+      // A process built as this one ends at 2 GiB (the i686 build): a page with a reserved,
+      // uncommitted one after it, which Windows fails to read.
+      page = static_cast<std::byte*>(
+          VirtualAllocEx(process, nullptr, 2 * kPage, MEM_RESERVE, PAGE_READWRITE));
+      if (page != nullptr &&
+          VirtualAllocEx(process, page, kPage, MEM_COMMIT, PAGE_READWRITE) == nullptr)
+        page = nullptr;
     }
     if (page == nullptr)
       return 0;

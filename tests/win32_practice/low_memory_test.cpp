@@ -3,6 +3,7 @@
 #include "practice/win32/low_memory.h"
 
 #include "platform/win32/windows_api.h"
+#include "tests/win32_support/address_space.h"
 
 #include <algorithm>
 #include <array>
@@ -107,6 +108,7 @@ TEST(LowMemory, AFullRegionGivesZeroAndReusesFreedPagesOnlyThen) {
 }
 
 TEST(LowMemory, AboveTwoGiBWhenAsked) {
+  STORMCREST_SKIP_UNLESS_ABOVE_TWO_GIB();
   // A large-address-aware 32-bit client's heap: the upper half of the 32-bit space.
   LowMemory memory(16, /*aboveTwoGiB=*/true);
   ASSERT_TRUE(memory.Ready());

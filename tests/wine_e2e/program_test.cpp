@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/designs.h"
+#include "tests/win32_support/address_space.h"
 #include "tests/wine_e2e/session.h"
 
 namespace stormcrest::e2e {
@@ -95,6 +96,7 @@ TEST_F(WineSession, CommandsShownInOneBurstRunInTheOrderSaid) {
 }
 
 TEST_F(WineSession, XWorksAClientWithHighRecordsThatTakesItsLinesLateAndKeepsTheUsersDraft) {
+  STORMCREST_SKIP_UNLESS_ABOVE_TWO_GIB();
   // A large-address-aware client (records at 0x80000000 and above, item data negative) whose
   // Enter posts it a message and takes the box's line only when that is handled.
   ClientRun& client = StartProgramBesideClient({"--records", "high", "--deferred-send", "250"});

@@ -27,3 +27,18 @@ void Notification::WaitForNotification() {
 }
 
 }  // namespace testing::internal
+
+#if defined(__i386__)
+// GoogleTest hands every failure and skip to a debugger with OutputDebugStringA, which raises a
+// Windows exception. On the 32-bit Wine stage (qemu-user) a raised exception kills the process,
+// so a failing or skipped test would end there, its result unwritten. The i686 tests take the
+// import's place with a call that does nothing: no debugger watches them.
+namespace {
+void __stdcall NoDebuggerOutput(const char*) {}
+}  // namespace
+extern "C" {
+extern void(__stdcall* const kOutputDebugStringA)(const char*) __asm__(
+    "__imp__OutputDebugStringA@4");
+void(__stdcall* const kOutputDebugStringA)(const char*) = NoDebuggerOutput;
+}
+#endif

@@ -1,0 +1,309 @@
+#!/usr/bin/env bash
+# The 32-bit Windows the i686 programs run on here: Debian's 32-bit-only Wine in an i386 Debian
+# root, its i386 code run by qemu-user (this kernel runs none itself). Made once under the build
+# tree, reused after; each step leaves a mark when done, so a run cut short starts again at the
+# step it was in.
+#
+#   scripts/wine32-stage.sh setup           make the stage, or reuse it; prints each step's time
+#   scripts/wine32-stage.sh up [DIR...]     setup, then mount what the chroot needs and start one
+#                                           Wine session that lasts until down; each DIR (a build
+#                                           tree) is seen inside at the same path
+#   scripts/wine32-stage.sh run PROGRAM.exe [ARGS...]
+#                                           runs it in that session, from the current folder (the
+#                                           i686 toolchain's emulator for the tests)
+#   scripts/wine32-stage.sh down            ends the session and unmounts all that up mounted
+#
+# Run as root (debootstrap, chroot, mount, binfmt_misc). STORMCREST_WINE32_STAGE: the stage's
+# folder (build/wine32-stage).
+#
+# Two faults of Wine under qemu-user 7.2, and what this does about them:
+# - qemu ignores MAP_FIXED_NOREPLACE, and Wine's reservation of the address space then takes a
+#   minute of CPU at every start. A guest of 2 GiB + 16 MiB (QEMU_RESERVED_VA) starts one in a few
+#   seconds; 2 GiB alone is too small for Wine's shared user data.
+# - qemu has no ptrace, so an emulated wineserver fails every ReadProcessMemory. The server is the
+#   host's native wineserver64 instead (the same Wine version), its loader and libc copied in, with
+#   scripts/wine32/guestbase-shim.c preloaded to move its memory reads by qemu's guest base.
+set -euo pipefail
+root_dir=$(cd "$(dirname "$0")/.." && pwd)
+stage=${STORMCREST_WINE32_STAGE:-$root_dir/build/wine32-stage}
+chroot_dir=$stage/root
+suite=bookworm
+
+say() { echo "wine32 stage: $*" >&2; }
+die() { say "$*"; exit 1; }
+
+# Runs "$@" inside the chroot with the stage's Wine environment, in folder $in (default /).
+in=/
+in_chroot() {
+  chroot "$chroot_dir" /usr/bin/env -i -C "$in" PATH=/usr/local/bin:/usr/bin:/bin HOME=/root \
+    USER=root LC_ALL=C.UTF-8 WINEPREFIX=/root/.wine WINEDEBUG=-all \
+    WINESERVER=/usr/local/bin/stormcrest-wineserver QEMU_RESERVED_VA=0x81000000 \
+    WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' \
+    "${passed_env[@]}" "$@" 9>&-
+}
+passed_env=()
+
+# Every mount point at or under the chroot, deepest first.
+stage_mounts() {
+  awk -v root="$chroot_dir" '$5 == root || index($5, root "/") == 1 { print $5 }' \
+    /proc/self/mountinfo | sort -r
+}
+
+unmount_all() {
+  local point
+  for point in $(stage_mounts); do
+    umount "$point" 2>/dev/null || umount -l "$point"
+  done
+  [[ -z $(stage_mounts) ]] || die "still mounted under $chroot_dir: $(stage_mounts | tr '\n' ' ')"
+}
+
+mount_once() {  # mount_once POINT MOUNT-ARGS...
+  local point=$1
+  shift
+  mountpoint -q "$point" || mount "$@" "$point"
+}
+
+mount_system() {
+  mount_once "$chroot_dir/proc" -t proc proc
+  # /dev without its submounts, and a /dev/shm of the stage's own: nothing the chroot does there
+  # reaches the host's.
+  mount_once "$chroot_dir/dev" --bind /dev
+  mount_once "$chroot_dir/dev/shm" -t tmpfs -o mode=1777 tmpfs
+  mount_once "$chroot_dir/sys" --bind /sys
+}
+
+# Times a step: timed NAME SECONDS FUNCTION [ARGS...] (SECONDS bounds it).
+timed() {
+  local name=$1 bound=$2 started=$SECONDS
+  shift 2
+  say "$name..."
+  if ! timeout --kill-after=10 "$bound" bash "$0" _do "$@"; then
+    die "$name failed or took longer than $bound s"
+  fi
+  say "$name: $((SECONDS - started)) s"
+  echo "$name $((SECONDS - started)) s" >>"$stage/times.log"
+}
+
+host_packages() {
+  local missing=() package
+  for package in debootstrap qemu-user-static gcc libc6-dev wine64; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
+      missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# Debian's qemu-user-static registers no i386 handler on amd64. Flag F: the kernel opens qemu when
+# the handler is registered, so it runs inside the chroot too. Lost at every reboot: checked at
+# every run.
+register_i386() {
+  local handler=/proc/sys/fs/binfmt_misc/qemu-i386
+  mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  if [[ -e $handler ]] && ! grep -q '^flags:.*F' "$handler"; then
+    echo -1 >"$handler"
+  fi
+  [[ -e $handler ]] ||
+    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      >/proc/sys/fs/binfmt_misc/register
+}
+
+# The host's Debian mirrors, as its apt knows them (deb822 or one-line lists).
+mirror() {
+  local uri
+  uri=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ { print $2 }' |
+    grep -v security | head -1) || true
+  [[ -n $uri ]] || uri=$(cat /etc/apt/sources.list 2>/dev/null | awk '/^deb / { print $2 }' |
+    grep -v security | head -1) || true
+  echo "${uri:-http://deb.debian.org/debian}"
+}
+
+make_root() {
+  unmount_all
+  rm -rf --one-file-system "$chroot_dir"
+  debootstrap --arch=i386 --variant=minbase "$suite" "$chroot_dir" "$(mirror)" >"$stage/debootstrap.log"
+}
+
+install_wine() {
+  local main
+  main=$(mirror)
+  printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s-security %s-security main\n' \
+    "$main" "$suite" "$main" "$suite" "${main%/debian}/debian" "$suite" \
+    >"$chroot_dir/etc/apt/sources.list"
+  cp -L /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+  # dpkg's fsyncs cost much under emulation and buy nothing for a root made again if cut short.
+  echo force-unsafe-io >"$chroot_dir/etc/dpkg/dpkg.cfg.d/stormcrest-unsafe-io"
+  mount_system
+  # A run cut short in dpkg leaves it half done; apt refuses to go on until it is finished.
+  in_chroot dpkg --configure -a
+  in_chroot apt-get update -qq
+  in_chroot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    wine wine32 >"$stage/apt.log"
+  in_chroot apt-get clean
+}
+
+# The host's wineserver64, with what it loads, and the shim; WINESERVER names the wrapper.
+install_server() {
+  local host_version stage_version
+  host_version=$(dpkg-query -W -f='${Version}' wine64)
+  stage_version=$(chroot "$chroot_dir" dpkg-query -W -f='${Version}' wine32)
+  [[ $host_version == "$stage_version" ]] ||
+    die "the host's wine64 is $host_version, the stage's wine32 $stage_version: their servers differ"
+  mkdir -p "$chroot_dir/lib64" "$chroot_dir/usr/lib/x86_64-linux-gnu" "$chroot_dir/usr/local/lib"
+  cp -L /lib64/ld-linux-x86-64.so.2 "$chroot_dir/lib64/"
+  cp -L /lib/x86_64-linux-gnu/libc.so.6 "$chroot_dir/usr/lib/x86_64-linux-gnu/"
+  cp /usr/lib/wine/wineserver64 "$chroot_dir/usr/local/lib/wineserver64"
+  gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$chroot_dir/usr/local/lib/guestbase-shim.so" \
+    "$root_dir/scripts/wine32/guestbase-shim.c"
+  cat >"$chroot_dir/usr/local/bin/stormcrest-wineserver" <<'EOF'
+#!/bin/sh
+# The host's native wineserver, its memory reads moved by qemu's guest base.
+LD_PRELOAD=/usr/local/lib/guestbase-shim.so exec /usr/local/lib/wineserver64 "$@"
+EOF
+  chmod +x "$chroot_dir/usr/local/bin/stormcrest-wineserver"
+}
+
+make_prefix() {
+  local prefix=$chroot_dir/root/.wine
+  mount_system
+  # A server left by a run cut short would serve the new prefix from the old one's state.
+  in_chroot stormcrest-wineserver -k 2>/dev/null || true
+  rm -rf --one-file-system "$prefix" && mkdir -p "$prefix"
+  # A 64-bit server makes a new prefix 64-bit unless it is already marked 32-bit.
+  printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n' \
+    >"$prefix/system.reg"
+  in_chroot /usr/lib/wine/wine wineboot --init >"$stage/wineboot.log" 2>&1
+  in_chroot stormcrest-wineserver -w
+  grep -q '^#arch=win32' "$prefix/system.reg" || die "the prefix was made 64-bit"
+  # As for wine64 (scripts/wine-run.sh): the null graphics driver, so that windows exist and
+  # messages flow without a display, and no debugger, which can hang without one.
+  grep -q '^"Debugger"="winedbg --auto %ld %ld"$' "$prefix/system.reg" ||
+    die "no AeDebug debugger entry to turn off in the new prefix"
+  sed -i 's|^"Debugger"="winedbg --auto %ld %ld"$|"Debugger"="false"|' "$prefix/system.reg"
+  printf '\n[Software\\\\Wine\\\\Drivers] 1797213510\n"Graphics"="null"\n' >>"$prefix/user.reg"
+}
+
+# Each step once; its mark says it is done.
+step() {  # step NAME SECONDS FUNCTION
+  [[ -f $stage/done-$1 ]] && return
+  timed "$@"
+  touch "$stage/done-$1"
+}
+
+# The stage made, its mounts left to the caller.
+prepare() {
+  local started=$SECONDS
+  mkdir -p "$stage"
+  timed "host packages" 900 host_packages
+  register_i386
+  # A later step's mark holds only on the root it was made on.
+  [[ -f $stage/done-root ]] || rm -f "$stage"/done-*
+  step root 1800 make_root
+  step wine 2400 install_wine
+  # Cheap, and follows the host's wineserver64 if it changes.
+  timed server 300 install_server
+  step prefix 1800 make_prefix
+  say "ready in $((SECONDS - started)) s"
+}
+
+setup() {
+  prepare
+  # What the steps mounted, unless a session runs there.
+  [[ -f $stage/session ]] || unmount_all
+}
+
+up() {
+  local dir
+  prepare
+  touch "$stage/session"
+  mount_system
+  for dir in "$@"; do
+    dir=$(cd "$dir" && pwd)
+    mkdir -p "$chroot_dir$dir"
+    mount_once "$chroot_dir$dir" --bind "$dir"
+  done
+  # One session for the whole run: a cold one starts Wine's services first (half a minute here).
+  timed "session start" 600 start_session
+}
+
+# The server runs in the foreground of a session of its own (setsid), so that nothing that ends
+# the command that started it ends it too; down ends it. Neither it nor Wine's own background
+# processes may hold the caller's output open.
+serve() {
+  in_chroot stormcrest-wineserver -f -p </dev/null >>"$stage/wineserver.log" 2>&1
+}
+
+# A session's first program starts Wine's services, some of which qemu sometimes kills at start;
+# a session left waiting for one is ended and started again.
+start_session() {
+  local attempt
+  for attempt in 1 2 3; do
+    setsid bash "$0" _do serve 9>&- &
+    if timeout 180 bash "$0" _do in_chroot /usr/lib/wine/wine cmd /c exit \
+      </dev/null >/dev/null 2>&1; then
+      return
+    fi
+    say "session start, attempt $attempt: no answer; starting it again"
+    in_chroot stormcrest-wineserver -k 2>/dev/null || true
+    sleep 2
+  done
+  return 1
+}
+
+down() {
+  if [[ -x $chroot_dir/usr/local/bin/stormcrest-wineserver ]] && mountpoint -q "$chroot_dir/proc"
+  then
+    timeout 60 chroot "$chroot_dir" /usr/bin/env -i WINEPREFIX=/root/.wine \
+      /usr/local/bin/stormcrest-wineserver -k 2>/dev/null || true
+  fi
+  unmount_all
+  rm -f "$stage/session"
+}
+
+# As scripts/wine-run.sh: output through files followed as they grow (Wine's background processes
+# inherit it and outlive the program), CR LF made LF. The tests' own settings pass inside.
+run() {
+  local program=${1:?usage: wine32-stage.sh run PROGRAM.exe [ARGS...]} output errors status name
+  shift
+  mountpoint -q "$chroot_dir/proc" || die "not up: run scripts/wine32-stage.sh up BUILD-DIR first"
+  program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+  [[ -e $chroot_dir$program ]] || die "$program is not seen inside: give its build tree to up"
+  for name in $(compgen -e); do
+    [[ $name == STORMCREST_* || $name == GTEST_* ]] && passed_env+=("$name=${!name}")
+  done
+  in=$(pwd)
+  output=$(mktemp)
+  errors=$(mktemp)
+  trap 'rm -f "$output" "$errors"' EXIT
+  in_chroot /usr/lib/wine/wine "$program" "$@" >"$output" 2>"$errors" &
+  program=$!
+  tail -s 0.1 -n +1 -f --pid="$program" "$output" | tr -d '\r' &
+  tail -s 0.1 -n +1 -f --pid="$program" "$errors" | tr -d '\r' >&2 &
+  set +e
+  wait "$program"
+  status=$?
+  wait
+  exit "$status"
+}
+
+main() {
+  local command=${1:-}
+  shift || true
+  case $command in
+    setup | up | down)
+      [[ $(id -u) == 0 ]] || die "run as root"
+      mkdir -p "$stage"
+      exec 9>"$stage/.lock"
+      flock 9
+      "$command" "$@"
+      ;;
+    run) run "$@" ;;
+    _do) "$@" ;;  # one step of the above, under a time bound
+    *) die "usage: wine32-stage.sh setup | up [DIR...] | run PROGRAM.exe [ARGS...] | down" ;;
+  esac
+}
+
+# Parsed whole before it runs: an edit of this file during a long setup cannot derail it.
+main "$@"; exit
