@@ -23,6 +23,11 @@ inline constexpr std::chrono::milliseconds kSendMessage = 5s;
 // The chat room's input box to let go of a line after its Enter (the client has taken it), before
 // the user's half-typed draft goes back in or the next line is typed over it.
 inline constexpr std::chrono::milliseconds kChatLineTaken = 2s;
+// A line still in the box past that bound: the box is looked at this often, and for this long,
+// so that the draft held back goes in by itself once the client has taken the line. Past it the
+// draft goes back after the program's next line in that box.
+inline constexpr std::chrono::milliseconds kHeldDraftLook = 200ms;
+inline constexpr std::chrono::milliseconds kHeldDraftWatch = 60s;
 // The probe's whole look at the client. Past it the probe asks the client nothing more and reports
 // what it has; a window lookup or caption read costs the client nothing and goes on.
 inline constexpr std::chrono::milliseconds kProbeRun = 60s;
