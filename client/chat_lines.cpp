@@ -31,20 +31,6 @@ bool AtLineBreak(std::string_view box, std::size_t at, std::string_view separato
 
 }  // namespace
 
-LineEnd LearnLineEnd(LineEnd known, std::string_view box) {
-  if (known == LineEnd::kCrLf || box.find("\r\n") != std::string_view::npos)
-    return LineEnd::kCrLf;
-  if (known != LineEnd::kUnknown)
-    return known;
-  const bool lf = box.find('\n') != std::string_view::npos;
-  const bool cr = box.find('\r') != std::string_view::npos;
-  if (lf && !cr)
-    return LineEnd::kLf;
-  if (cr && !lf)
-    return LineEnd::kCr;
-  return LineEnd::kUnknown;
-}
-
 std::vector<std::string_view> SplitLines(std::string_view box, LineEnd lineEnd) {
   std::vector<std::string_view> lines;
   const std::string_view separator = Separator(lineEnd);
@@ -63,11 +49,15 @@ std::vector<std::string_view> SplitLines(std::string_view box, LineEnd lineEnd) 
   return lines;
 }
 
-std::optional<std::size_t> LastLookEnd(std::string_view before, std::string_view now,
-                                       LineEnd lineEnd) {
+namespace {
+
+// The ends of `before` that begin `now`, longest first, by Knuth-Morris-Pratt: calls `take` with
+// each length until it says stop.
+template <typename Take>
+void ForEachOverlap(std::string_view before, std::string_view now, Take take) {
   if (before.empty() || now.empty())
-    return std::nullopt;
-  // Knuth-Morris-Pratt: border[i] is the longest proper prefix of now[0..i] that also ends it.
+    return;
+  // border[i] is the longest proper prefix of now[0..i] that also ends it.
   std::vector<std::size_t> border(now.size(), 0);
   for (std::size_t i = 1; i < now.size(); ++i) {
     std::size_t k = border[i - 1];
@@ -87,17 +77,63 @@ std::optional<std::size_t> LastLookEnd(std::string_view before, std::string_view
     if (c == now[matched])
       ++matched;
   }
-  // Shorter overlaps are the borders of the longest; the first at a line break is the place.
-  const std::string_view separator = Separator(lineEnd);
+  // Shorter overlaps are the borders of the longest.
   for (; matched > 0; matched = border[matched - 1]) {
-    if (AtLineBreak(now, matched, separator))
-      return matched;
+    if (!take(matched))
+      return;
   }
-  return std::nullopt;
+}
+
+LineEnd BreakAtStart(std::string_view text) {
+  if (text.starts_with("\r\n"))
+    return LineEnd::kCrLf;
+  if (text.starts_with('\n'))
+    return LineEnd::kLf;
+  if (text.starts_with('\r'))
+    return LineEnd::kCr;
+  return LineEnd::kUnknown;
+}
+
+LineEnd BreakAtEnd(std::string_view text) {
+  if (text.ends_with("\r\n"))
+    return LineEnd::kCrLf;
+  if (text.ends_with('\n'))
+    return LineEnd::kLf;
+  if (text.ends_with('\r'))
+    return LineEnd::kCr;
+  return LineEnd::kUnknown;
+}
+
+}  // namespace
+
+LineEnd LineEndBetween(std::string_view before, std::string_view now) {
+  LineEnd found = LineEnd::kUnknown;
+  ForEachOverlap(before, now, [&](std::size_t end) {
+    if (end == now.size())
+      return true;  // nothing new after it
+    found = BreakAtStart(now.substr(end));
+    if (found == LineEnd::kUnknown)
+      found = BreakAtEnd(now.substr(0, end));
+    return found == LineEnd::kUnknown;
+  });
+  return found;
+}
+
+std::optional<std::size_t> LastLookEnd(std::string_view before, std::string_view now,
+                                       LineEnd lineEnd) {
+  // The first overlap at a line break is the place.
+  const std::string_view separator = Separator(lineEnd);
+  std::optional<std::size_t> place;
+  ForEachOverlap(before, now, [&](std::size_t end) {
+    if (AtLineBreak(now, end, separator))
+      place = end;
+    return !place;
+  });
+  return place;
 }
 
 void ConversationFollower::Restart(std::optional<std::string> reading) {
-  lineEnd_ = reading ? LearnLineEnd(LineEnd::kUnknown, *reading) : LineEnd::kUnknown;
+  lineEnd_ = LineEnd::kUnknown;
   last_ = std::move(reading);
 }
 
@@ -105,29 +141,36 @@ ConversationFollower::Step ConversationFollower::Follow(std::string reading) {
   Step step;
   if (reading.empty() || reading == last_)
     return step;
-  const LineEnd known = lineEnd_;
-  lineEnd_ = LearnLineEnd(known, reading);
-  // A bare break seen for the first time may be another member's, inside one line of a box that
-  // ends its lines with CR LF: nothing is split at it until a later look.
-  const bool firstBareBreak =
-      known == LineEnd::kUnknown && (lineEnd_ == LineEnd::kLf || lineEnd_ == LineEnd::kCr);
   std::optional<std::size_t> from;
+  LineEnd splitAt = lineEnd_;
   if (last_ && last_->empty()) {
-    from = 0;  // the box was empty: all of it is new
+    // The box was empty: all of it is new. With no line end learnt yet, CR LF breaks are the
+    // box's (for this reading only: a member's CR LF in a bare-break box looks the same); a bare
+    // break alone may be inside a member's line of a CR LF box, and such a reading is given up.
+    if (splitAt == LineEnd::kUnknown && reading.find("\r\n") != std::string::npos)
+      splitAt = LineEnd::kCrLf;
+    const bool onlyBareBreaks =
+        splitAt == LineEnd::kUnknown && reading.find_first_of("\r\n") != std::string::npos;
+    if (!onlyBareBreaks)
+      from = 0;
   } else if (last_) {
+    if (lineEnd_ == LineEnd::kUnknown)
+      lineEnd_ = splitAt = LineEndBetween(*last_, reading);
     from = LastLookEnd(*last_, reading, lineEnd_);
   }
-  if (!from || firstBareBreak) {
+  if (!from) {
     step.resynced = true;
     last_ = std::move(reading);
     return step;
   }
   std::string_view rest = std::string_view(reading).substr(*from);
-  const std::string_view separator = Separator(lineEnd_);
+  const std::string_view separator = Separator(splitAt);
   if (!separator.empty() && rest.starts_with(separator))
     rest.remove_prefix(separator.size());
-  for (const std::string_view line : SplitLines(rest, lineEnd_))
+  for (const std::string_view line : SplitLines(rest, splitAt)) {
     step.lines.emplace_back(line);
+    step.starts.push_back(static_cast<std::size_t>(line.data() - reading.data()));
+  }
   last_ = std::move(reading);
   return step;
 }

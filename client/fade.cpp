@@ -24,10 +24,14 @@ constexpr std::array<std::string_view, 18> kBlueGreen = {
 
 const std::array<std::string_view, 18>& FadePalette(Fade fade) {
   switch (fade) {
-    case Fade::kBlue: return kBlue;
-    case Fade::kRed: return kRed;
-    case Fade::kGrey: return kGrey;
-    case Fade::kBlueGreen: break;
+    case Fade::kBlue:
+      return kBlue;
+    case Fade::kRed:
+      return kRed;
+    case Fade::kGrey:
+      return kGrey;
+    case Fade::kBlueGreen:
+      break;
   }
   return kBlueGreen;
 }
@@ -44,7 +48,8 @@ std::string EncodeFade(Fade fade, std::string_view line) {
   const std::vector<char32_t> chars = text::DecodeUtf8(line);
   const std::size_t n = chars.size();
   std::array<std::string, kTagsPerBlock> tags;
-  for (int k = 1; k <= kTagsPerBlock; ++k) tags[static_cast<std::size_t>(k - 1)] = FadeTag(fade, k);
+  for (int k = 1; k <= kTagsPerBlock; ++k)
+    tags[static_cast<std::size_t>(k - 1)] = FadeTag(fade, k);
 
   std::string faded;
   faded.reserve(((n + kTagsPerBlock - 1) / kTagsPerBlock) * 363 + line.size());
@@ -52,7 +57,8 @@ std::string EncodeFade(Fade fade, std::string_view line) {
   for (std::size_t start = 0; start < n; start += kTagsPerBlock) {
     for (std::size_t k = 0; k < kTagsPerBlock; ++k) {
       faded += tags[k];
-      if (start + k < n) faded += text::EncodeUtf8(chars[start + k]);
+      if (start + k < n)
+        faded += text::EncodeUtf8(chars[start + k]);
     }
   }
   return faded;

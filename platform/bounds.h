@@ -61,9 +61,18 @@ inline constexpr std::chrono::milliseconds kChatWholeReadingInterval = 1s;
 inline constexpr int kChatEventsTrustedAfter = 3;
 // ...and then come on their own only this often, in case the events stop; a change found by such
 // a look, unannounced, ends the trust and brings the polling pace back.
-inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 2s;
+inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
+// Meanwhile the room on top is checked this often (a window lookup, no message to the client), so
+// that another room brought on top without an event is noticed at once.
+inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 80ms;
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
+// A room's first readings are its start, never news: it settles once its box has shown the same
+// text this long (a client filling it in pieces, or answering nothing at first, is still at it
+// before)...
+inline constexpr std::chrono::milliseconds kChatRoomSettle = 500ms;
+// ...or this long after it first showed any text, in a room whose lines never stop.
+inline constexpr std::chrono::milliseconds kChatRoomSettleLimit = 3s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
 // adding lines while it is read); after these the look is given up until the next.
 inline constexpr int kChatReadAttempts = 3;

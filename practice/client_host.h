@@ -38,9 +38,9 @@ class ClientHost {
   // The text that WM_GETTEXT answers with (UTF-8 here; ANSI in the window).
   virtual void SetWindowText(WindowHandle window, std::string_view text) = 0;
   virtual std::string WindowText(WindowHandle window) = 0;
-  // NotifyWinEvent(event, window, OBJID_CLIENT, CHILDID_SELF): tells hooks on the client's
-  // window events that the window changed.
-  virtual void RaiseWindowEvent(WindowHandle window, std::uint32_t event) = 0;
+  // NotifyWinEvent(event, window, object, CHILDID_SELF): tells hooks on the client's window
+  // events that the window (OBJID_CLIENT) or a part of it (a scroll bar) changed.
+  virtual void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object) = 0;
   // A zero-filled block at an address below 4 GiB; 0 when none can be had.
   virtual RemoteAddress Allocate(std::size_t size) = 0;
   virtual void WriteMemory(RemoteAddress address, std::span<const std::byte> bytes) = 0;

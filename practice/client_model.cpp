@@ -413,6 +413,11 @@ std::optional<LResult> ClientModel::KeywordBoxMessage(WindowHandle window,
 
 std::optional<LResult> ClientModel::RoomMessage(WindowHandle window, const ClientMessage& message) {
   for (auto& [id, room] : rooms_) {
+    if (window == room.conversation &&
+        (message.message == wm::kGetTextLength || message.message == wm::kGetText)) {
+      if (auto nothing = ConversationAsked(id, room))
+        return nothing;
+    }
     if (window == room.conversation && message.message == wm::kGetTextLength &&
         std::exchange(room.showPending, false)) {
       // Answered as the box is, then changed before the text can be asked for.
@@ -646,6 +651,16 @@ void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_vi
   }
   if (options_.changesWhileRead) {
     room.showPending = true;
+  } else if (options_.burstDelivery) {
+    if (!std::exchange(room.burstPending, true)) {
+      // The room may be gone by the time the burst shows.
+      host_.PostToSelf(*options_.burstDelivery, [this, roomId = IdOf(room)] {
+        if (Room* stillOpen = roomId ? FindRoom(*roomId) : nullptr) {
+          stillOpen->burstPending = false;
+          ShowConversation(*stillOpen);
+        }
+      });
+    }
   } else {
     ShowConversation(room);
   }
@@ -679,9 +694,69 @@ void ClientModel::EnterInInput(RoomId roomId, Room& room) {
 }
 
 void ClientModel::ShowConversation(Room& room) {
+  if (!options_.raiseValueChange || options_.eventsEarlyBy.count() <= 0) {
+    ShowConversationNow(room);
+    if (options_.raiseValueChange)
+      host_.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange,
+                             win_event::kIdClient);
+    return;
+  }
+  // The event first, the change a moment later.
+  host_.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange, win_event::kIdClient);
+  host_.PostToSelf(options_.eventsEarlyBy, [this, roomId = IdOf(room)] {
+    if (Room* stillOpen = roomId ? FindRoom(*roomId) : nullptr)
+      ShowConversationNow(*stillOpen);
+  });
+}
+
+void ClientModel::ShowConversationNow(Room& room) {
   host_.SetWindowText(room.conversation, ShownText(room));
-  if (options_.raiseValueChange)
-    host_.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange);
+  const std::size_t shown = room.linesShown.value_or(room.lines.size());
+  // A box that grew scrolls to its new line; a full one stays where it is.
+  if (options_.raiseScrollBarEvents && shown > room.shownCount)
+    host_.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange, win_event::kIdVScroll);
+  room.shownCount = shown;
+}
+
+std::optional<LResult> ClientModel::ConversationAsked(RoomId roomId, Room& room) {
+  const Instant now = host_.Now();
+  if (!room.firstAsked) {
+    room.firstAsked = now;
+    if (options_.fillInPiecesEvery.count() > 0 && !room.lines.empty()) {
+      // The lines it holds now, oldest first, a piece at a time.
+      const std::size_t held = room.lines.size();
+      const auto piece = [held](std::size_t n) {
+        return (held * n + kFillPieces - 1) / kFillPieces;
+      };
+      room.linesShown = piece(1);
+      ShowConversationNow(room);
+      for (std::size_t n = 2; n <= kFillPieces; ++n) {
+        host_.PostToSelf(options_.fillInPiecesEvery * static_cast<int>(n - 1),
+                         [this, roomId, n, piece] {
+                           Room* stillOpen = FindRoom(roomId);
+                           if (stillOpen == nullptr)
+                             return;
+                           if (n == kFillPieces) {
+                             stillOpen->linesShown.reset();
+                           } else {
+                             stillOpen->linesShown = piece(n);
+                           }
+                           ShowConversation(*stillOpen);
+                         });
+      }
+    }
+  }
+  if (now - *room.firstAsked < options_.emptyAnswersFor)
+    return 0;
+  return std::nullopt;
+}
+
+std::optional<RoomId> ClientModel::IdOf(const Room& room) const {
+  for (const auto& [id, candidate] : rooms_) {
+    if (&candidate == &room)
+      return id;
+  }
+  return std::nullopt;
 }
 
 std::string ClientModel::ShownText(const Room& room) const {
@@ -689,10 +764,12 @@ std::string ClientModel::ShownText(const Room& room) const {
                                    : options_.lineEnd == ConversationLineEnd::kCr ? "\r"
                                                                                   : "\r\n";
   std::string shown;
-  for (const std::string& line : room.lines) {
+  const std::size_t count =
+      std::min(room.linesShown.value_or(room.lines.size()), room.lines.size());
+  for (std::size_t i = 0; i < count; ++i) {
     if (!shown.empty())
       shown += lineEnd;
-    shown += line;
+    shown += room.lines[i];
   }
   if (options_.maxConversationChars > 0 && shown.size() > options_.maxConversationChars) {
     std::size_t cut = shown.size() - options_.maxConversationChars;

@@ -128,7 +128,11 @@ class ClientModel {
     int selection = -1;
     std::deque<std::string> lines;
     std::set<std::string> ignoredKeys;
-    bool showPending = false;  // lines said that the box shows at the next length asked
+    bool showPending = false;           // lines said that the box shows at the next length asked
+    bool burstPending = false;          // lines said that the box shows with the burst on its way
+    std::optional<Instant> firstAsked;  // when the conversation box was first asked its text
+    std::optional<std::size_t> linesShown;  // lines of the box shown while it fills in pieces
+    std::size_t shownCount = 0;             // lines the box showed at its last change
     // The input box's selection in characters; the caret stands at its end. Setting the text
     // leaves the caret at the start, as a rich edit box does.
     std::size_t selectionFrom = 0;
@@ -166,6 +170,11 @@ class ClientModel {
   void PressEnterInInput(Room& room);
   void EnterInInput(RoomId roomId, Room& room);
   void ShowConversation(Room& room);
+  void ShowConversationNow(Room& room);
+  // The box asked its text: a spell of empty answers or a fill in pieces may start now. An answer
+  // when it answers nothing.
+  std::optional<LResult> ConversationAsked(RoomId roomId, Room& room);
+  std::optional<RoomId> IdOf(const Room& room) const;
   // The box's text: the lines at the box's line end, cut to its characters.
   std::string ShownText(const Room& room) const;
 

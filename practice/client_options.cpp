@@ -1,5 +1,7 @@
 #include "practice/client_options.h"
 
+#include <cstdint>
+
 namespace stormcrest::practice {
 
 std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,
@@ -42,7 +44,23 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
     options.maxConversationChars = *chars;
     return "";
   }
-  if (option == "--bare-breaks" || option == "--torn-readings" || option == "--window-events") {
+  if (option == "--burst" || option == "--empty-spell" || option == "--fill-pieces" ||
+      option == "--events-early") {
+    const auto milliseconds = count(value);
+    if (!milliseconds)
+      return std::string(option) + " takes a number of milliseconds";
+    const std::chrono::milliseconds span{static_cast<std::int64_t>(*milliseconds)};
+    if (option == "--burst") {
+      options.burstDelivery = span.count() > 0 ? std::optional(span) : std::nullopt;
+    } else {
+      (option == "--empty-spell"   ? options.emptyAnswersFor
+       : option == "--fill-pieces" ? options.fillInPiecesEvery
+                                   : options.eventsEarlyBy) = span;
+    }
+    return "";
+  }
+  if (option == "--bare-breaks" || option == "--torn-readings" || option == "--window-events" ||
+      option == "--scroll-events") {
     const bool bareBreaks = option == "--bare-breaks";
     const std::string_view yes = bareBreaks ? "keep" : "on";
     const std::string_view no = bareBreaks ? "strip" : "off";
@@ -50,7 +68,8 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
       return std::string(option) + " takes " + std::string(yes) + " or " + std::string(no);
     bool& setting = bareBreaks                    ? options.keepBareBreaks
                     : option == "--torn-readings" ? options.changesWhileRead
-                                                  : options.raiseValueChange;
+                    : option == "--window-events" ? options.raiseValueChange
+                                                  : options.raiseScrollBarEvents;
     setting = value == yes;
     return "";
   }
@@ -66,7 +85,11 @@ std::string_view ConversationOptionsUsage() {
          "on|off\n"
          "(off; on: a line said shows only once the box's length is next asked, right after the\n"
          "answer), --window-events on|off (off; on: the box raises EVENT_OBJECT_VALUECHANGE each\n"
-         "time its text changes).\n";
+         "time its text changes), --scroll-events on|off (off; on: its scroll bar raises a value\n"
+         "change each time it scrolls to a new line), --burst MS (0; lines show together MS after\n"
+         "the first), --empty-spell MS (0; the box answers nothing for MS from its first asking),\n"
+         "--fill-pieces MS (0; from its first asking it shows its lines in 3 pieces MS apart),\n"
+         "--events-early MS (0; the value change comes MS before the text changes).\n";
 }
 
 }  // namespace stormcrest::practice

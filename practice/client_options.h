@@ -36,10 +36,28 @@ struct ClientOptions {
   // The conversation box raises EVENT_OBJECT_VALUECHANGE each time its text changes, as a box
   // that serves accessibility tools does; off, it raises nothing of its own.
   bool raiseValueChange = false;
+  // Lines said show in the box only this long after the first of them, all in one change, as a
+  // client behind on the service's lines shows a burst (nullopt: each line at once).
+  std::optional<std::chrono::milliseconds> burstDelivery;
+  // The conversation box answers WM_GETTEXTLENGTH and WM_GETTEXT with nothing for this long from
+  // the first time it is asked (0: it always answers).
+  std::chrono::milliseconds emptyAnswersFor{0};
+  // From the first time it is asked, the box shows the lines it holds in kFillPieces pieces this
+  // far apart, oldest first (0: all at once); lines said meanwhile come after them.
+  std::chrono::milliseconds fillInPiecesEvery{0};
+  // With raiseValueChange, the event comes this long before the text changes (0: right after).
+  std::chrono::milliseconds eventsEarlyBy{0};
+  // The box's vertical scroll bar raises EVENT_OBJECT_VALUECHANGE each time the box scrolls to a
+  // new line, that is while the box still grows; a full box scrolls no further.
+  bool raiseScrollBarEvents = false;
 };
 
+// The pieces a box filled in pieces shows its lines in.
+inline constexpr std::size_t kFillPieces = 3;
+
 // The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
-// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off, --window-events on|off.
+// --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off, --window-events on|off,
+// --burst MS, --empty-spell MS, --fill-pieces MS, --events-early MS, --scroll-events on|off.
 // nullopt: not one of them;
 // "" once applied; else what is wrong with the value.
 std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,

@@ -46,9 +46,9 @@ class SimClient::Host : public ClientHost {
       desktop_.SetCaption(window, text);
   }
 
-  void RaiseWindowEvent(WindowHandle window, std::uint32_t event) override {
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object) override {
     if (Alive())
-      desktop_.RaiseWindowEvent(window, event, win_event::kIdClient, 0);
+      desktop_.RaiseWindowEvent(window, event, object, 0);
   }
 
   std::string WindowText(WindowHandle window) override {

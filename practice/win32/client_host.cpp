@@ -508,10 +508,11 @@ void Win32ClientHost::SetWindowText(WindowHandle window, std::string_view text) 
   ::SetWindowTextA(target, ansi.c_str());
 }
 
-void Win32ClientHost::RaiseWindowEvent(WindowHandle window, std::uint32_t event) {
+void Win32ClientHost::RaiseWindowEvent(WindowHandle window, std::uint32_t event,
+                                       std::int32_t object) {
   const HWND target = ToHwnd(window);
   if (target != nullptr && IsWindow(target) != 0)
-    NotifyWinEvent(event, target, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(event, target, object, CHILDID_SELF);
 }
 
 std::string Win32ClientHost::WindowText(WindowHandle window) {

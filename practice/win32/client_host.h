@@ -48,7 +48,7 @@ class Win32ClientHost : public ClientHost {
   void BringToTop(WindowHandle window) override;
   void SetWindowText(WindowHandle window, std::string_view text) override;
   std::string WindowText(WindowHandle window) override;
-  void RaiseWindowEvent(WindowHandle window, std::uint32_t event) override;
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object) override;
   RemoteAddress Allocate(std::size_t size) override;
   void WriteMemory(RemoteAddress address, std::span<const std::byte> bytes) override;
   void FreeMemory(RemoteAddress address) override;

@@ -5,26 +5,27 @@
 namespace stormcrest::client {
 namespace {
 
-TEST(ChatLines, TheLineEndIsLearntFromTheBoxAndCrLfWinsForGood) {
+TEST(ChatLines, TheLineEndIsLearntBetweenTheOldTextAndTheNew) {
   struct Case {
-    LineEnd known;
-    std::string_view box;
+    std::string_view before;
+    std::string_view now;
     LineEnd learnt;
   };
   const Case cases[] = {
-      {LineEnd::kUnknown, "A:\thi", LineEnd::kUnknown},
-      {LineEnd::kUnknown, "A:\thi\r\nB:\tyo", LineEnd::kCrLf},
-      {LineEnd::kUnknown, "A:\thi\nB:\tyo", LineEnd::kLf},
-      {LineEnd::kUnknown, "A:\thi\rB:\tyo", LineEnd::kCr},
-      // A bare LF beside CR LF breaks are another member's text.
-      {LineEnd::kUnknown, "M:\tx\nB:\t.x\r\nA:\thi", LineEnd::kCrLf},
-      {LineEnd::kUnknown, "A:\thi\nB:\tyo\rC:\tz", LineEnd::kUnknown},
-      {LineEnd::kLf, "A:\thi\r\nB:\tyo", LineEnd::kCrLf},
-      {LineEnd::kCrLf, "A:\thi\nB:\tyo", LineEnd::kCrLf},
-      {LineEnd::kCr, "A:\thi\nB:\tyo", LineEnd::kCr},
+      {"A:\thi", "A:\thi\r\nB:\tyo", LineEnd::kCrLf},
+      {"A:\thi", "A:\thi\nB:\tyo", LineEnd::kLf},
+      {"A:\thi", "A:\thi\rB:\tyo", LineEnd::kCr},
+      {"A:\thi\n", "A:\thi\nB:\tyo\n", LineEnd::kLf},  // every line ended
+      {"a\r\nb", "b\r\nc", LineEnd::kCrLf},            // the top dropped
+      // Breaks inside the old text or the new one are no line end.
+      {"M:\tx\r\ny\nA:\thi", "M:\tx\r\ny\nA:\thi\nB:\tyo\r\nz", LineEnd::kLf},
+      {"A:\thi\r", "A:\thi\r\nB:\tyo", LineEnd::kLf},  // a line that ends in a member's CR
+      {"A:\thi", "A:\thi", LineEnd::kUnknown},         // nothing new
+      {"A:\thi", "A:\thi there", LineEnd::kUnknown},   // no break where the old text ends
+      {"a", "b\nc", LineEnd::kUnknown},                // nothing in common
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LearnLineEnd(c.known, c.box), c.learnt) << c.box;
+    EXPECT_EQ(LineEndBetween(c.before, c.now), c.learnt) << ::testing::PrintToString(c.now);
 }
 
 TEST(ChatLines, SplitsAtTheLearntLineEndOnly) {
@@ -122,6 +123,26 @@ TEST(ConversationFollower, LearnsBareLineEndsFromTheBox) {
   ConversationFollower cr;
   cr.Restart("A:\tone\rB:\ttwo");
   Follow(cr, {{"B:\ttwo\rBob22:\t.imsoff\rC:\tok", {"Bob22:\t.imsoff", "C:\tok"}}});
+}
+
+// A bare-break box is heard from the first line after the room's first reading; the line end is
+// learnt where the box shows it between the old text and the new, so a member's CR LF inside a
+// line of an LF or CR box neither teaches CR LF nor deafens the room.
+TEST(ConversationFollower, ABareBreakBoxIsHeardFromItsFirstNewLine) {
+  ConversationFollower lf;
+  lf.Restart("A:\tbefore");
+  Follow(lf, {{"A:\tbefore\nBob22:\t.x bob", {"Bob22:\t.x bob"}},
+              {"A:\tbefore\nBob22:\t.x bob\nM:\thi\r\nthere", {"M:\thi\r", "there"}},
+              {"Bob22:\t.x bob\nM:\thi\r\nthere\nBob22:\t.unx bob", {"Bob22:\t.unx bob"}}});
+  ConversationFollower cr;
+  cr.Restart("A:\tbefore");
+  Follow(cr, {{"A:\tbefore\rBob22:\t.x bob", {"Bob22:\t.x bob"}},
+              {"A:\tbefore\rBob22:\t.x bob\rM:\thi\r\nthere", {"M:\thi", "\nthere"}},
+              {"Bob22:\t.x bob\rM:\thi\r\nthere\rBob22:\t.unx bob", {"Bob22:\t.unx bob"}}});
+  // Old text that holds a member's CR LF teaches nothing either.
+  ConversationFollower mixed;
+  mixed.Restart("M:\thi\r\nthere\nA:\tyo");
+  Follow(mixed, {{"M:\thi\r\nthere\nA:\tyo\nBob22:\t.x bob", {"Bob22:\t.x bob"}}});
 }
 
 TEST(ConversationFollower, AnUnreadableStartTakesTheFirstReadingAsTheStart) {

@@ -1,17 +1,22 @@
 // The chat scanner over random conversations: members and the user (commands included) add lines,
 // the client trims its boxes by lines or by characters, ends lines with CR LF, LF or CR, changes
-// the text between WM_GETTEXTLENGTH and WM_GETTEXT, answers nothing, and the user switches rooms.
-// The oracle: every line reported was added after the look before the one that reported it, and
-// none is reported twice. Lines lost (to resyncs, to rooms in the background, to a box that looks
-// the same after a change) are counted and printed, not asserted.
+// the text between WM_GETTEXTLENGTH and WM_GETTEXT, answers nothing for a look or for a spell (a
+// room opened answering nothing at first too), shows several lines in one change, and the user
+// switches rooms. Two scanners share the looks, as the program's do. The oracle: every line
+// reported was added after the look before the one that reported it, none is reported twice,
+// the user's commands come in the order said, and each line comes from both scanners in turn
+// before the next. Lines lost (to resyncs, to rooms in the background or still settling, to a box
+// that looks the same after a change) are counted and printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/chat_scanner.h"
@@ -34,9 +39,12 @@ struct Figures {
   std::size_t resyncs = 0;
   std::size_t lost = 0;
   std::size_t twice = 0;
-  std::size_t older = 0;    // reported, but added before the previous look
-  std::size_t unsaid = 0;   // reported, but no line ever said (a torn or garbled line)
-  std::size_t rereads = 0;  // readings the scanner asked for again
+  std::size_t older = 0;       // reported, but added before the previous look
+  std::size_t unsaid = 0;      // reported, but no line ever said (a torn or garbled line)
+  std::size_t rereads = 0;     // readings the scanner asked for again
+  std::size_t spells = 0;      // spells of empty answers
+  std::size_t bursts = 0;      // several lines shown in one change
+  std::size_t outOfOrder = 0;  // commands reported before one said earlier, or apart
 };
 
 // A line as said: its text in the box, and the look count when it was added.
@@ -57,9 +65,15 @@ class RandomRooms {
     client_.SignOn(kUser);
     OpenRoom();
     scanner_.ChatLine = [this](const std::string& speaker, const std::string& text) {
-      Heard(speaker.empty() ? text : speaker + ":\t" + text);
+      const std::string line = speaker.empty() ? text : speaker + ":\t" + text;
+      reports_.push_back({1, line});
+      Heard(line);
+    };
+    other_.ChatLine = [this](const std::string& speaker, const std::string& text) {
+      reports_.push_back({2, speaker.empty() ? text : speaker + ":\t" + text});
     };
     scanner_.ScanOn();
+    other_.ScanOn();
     // Looks come every 40 ms; each step below runs one, in the middle of its 40 ms.
     Run(20ms);
   }
@@ -69,7 +83,10 @@ class RandomRooms {
     if (Chance(3)) {
       SwitchRoom();
     } else {
-      for (int n = Between(0, 2); n > 0; --n)
+      const bool burst = Chance(4);
+      if (burst)
+        ++figures_.bursts;
+      for (int n = burst ? Between(3, 6) : Between(0, 2); n > 0; --n)
         Add(top);
       if (Chance(8) && rooms_.size() > 1) {
         Room& behind = *rooms_[(current_ + 1) % rooms_.size()];
@@ -79,21 +96,36 @@ class RandomRooms {
       if (Chance(20))
         top.tearAtNextLength = true;
       top.silent = Chance(3);  // answers nothing at this look
+      if (Chance(1)) {
+        // Answers nothing for a spell (shorter than the quiet spell that slows the looks).
+        top.silentLooks = Between(2, 45);
+        ++figures_.spells;
+      }
       if (Chance(1))
         top.text.clear();  // the client emptied its box
       Show(top);
     }
     const std::size_t before = scanner_.figures().looks;
     const std::size_t readings = scanner_.figures().readings;
-    const bool silentLook = top.silent;
+    const bool silentLook = top.silent || top.silentLooks > 0;
     Run(40ms);
+    for (auto& room : rooms_) {
+      if (room->silentLooks > 0)
+        --room->silentLooks;
+    }
     if (announced_) {
       // Looks come at events too: the place moved at some look of this step, or stayed.
       looks_ += scanner_.figures().looks - before;
       top.silent = false;
       return;
     }
-    ASSERT_EQ(scanner_.figures().looks, before + 1);
+    if (scanner_.figures().looks != before + 1) {
+      // A long spell slowed the looks to the quiet pace: the place stays where the oracle last
+      // knew it, which is no later than where it is.
+      looks_ += scanner_.figures().looks - before;
+      top.silent = false;
+      return;
+    }
     // Only a whole reading moves the place: a look that read nothing, or whose cheap test found
     // nothing new, leaves it where the reading before it left it.
     if (!silentLook && scanner_.figures().readings > readings)
@@ -106,6 +138,18 @@ class RandomRooms {
     figures_.looks = looks_;
     figures_.resyncs = scanner_.figures().resyncs;
     figures_.rereads = scanner_.figures().rereads;
+    // Each line from both scanners in turn, then the next.
+    for (std::size_t i = 0; i < reports_.size(); ++i) {
+      const bool inTurn =
+          i % 2 == 0 ? reports_[i].first == 1
+                     : reports_[i].first == 2 && reports_[i].second == reports_[i - 1].second;
+      if (!inTurn) {
+        ++figures_.outOfOrder;
+        ADD_FAILURE() << "report " << i
+                      << " out of turn: " << ::testing::PrintToString(reports_[i].second);
+        break;
+      }
+    }
     for (const Said& said : said_) {
       if (!said.reported)
         ++figures_.lost;
@@ -124,6 +168,7 @@ class RandomRooms {
     std::string text;
     bool tearAtNextLength = false;
     bool silent = false;
+    int silentLooks = 0;  // looks left in a spell of empty answers
   };
 
   bool Chance(int percent) { return Between(1, 100) <= percent; }
@@ -141,6 +186,8 @@ class RandomRooms {
                                      const sim::SimMessage& m) -> std::optional<LResult> {
       if (m.message != wm::kGetTextLength && m.message != wm::kGetText)
         return std::nullopt;
+      if (raw->silentLooks > 0)
+        return 0;
       if (raw->silent) {
         // Silent for one look: every look asks for some of the text once.
         if (m.message == wm::kGetText)
@@ -170,7 +217,14 @@ class RandomRooms {
       room->maxChars = static_cast<std::size_t>(Between(150, 1500));
     }
     rooms_.push_back(std::move(room));
-    // The client greets the user in a room it opens; the room is never seen empty.
+    // The client greets the user in a room it opens; the room is seen empty only when it answers
+    // nothing, as some do for a while after opening a room.
+    // A room open at the start may answer nothing for long; a room opened later is taken for
+    // empty once it has answered nothing for half a second, so its spell is shorter.
+    if (Chance(30)) {
+      raw->silentLooks = rooms_.size() == 1 ? Between(1, 45) : Between(1, 10);
+      ++figures_.spells;
+    }
     Add(*raw);
     Show(*raw);
     client_.desktop.BringToTop(raw->window);
@@ -272,6 +326,15 @@ class RandomRooms {
         seenBefore = true;
       } else if (said.stamp >= previousReading_) {
         said.reported = true;
+        // The user's commands in the order said (words said once only: a repeat may be matched
+        // to the other saying).
+        if (line.starts_with(std::string(kUser) + ":\t.") && found->second.size() == 1) {
+          if (lastCommand_ && index < *lastCommand_) {
+            ++figures_.outOfOrder;
+            ADD_FAILURE() << "out of order: " << ::testing::PrintToString(line);
+          }
+          lastCommand_ = index;
+        }
         return;
       }
     }
@@ -285,7 +348,12 @@ class RandomRooms {
   std::mt19937 random_;
   bool announced_ = false;
   testing::SimClient client_;
-  ChatScanner scanner_{client_.desktop, client_.events};
+  std::shared_ptr<ChatRoomWatch> watch_ =
+      std::make_shared<ChatRoomWatch>(client_.desktop, client_.events);
+  ChatScanner scanner_{watch_};
+  ChatScanner other_{watch_};
+  std::vector<std::pair<int, std::string>> reports_;  // which scanner, what
+  std::optional<std::size_t> lastCommand_;            // the last command reported, as said
   std::vector<std::unique_ptr<Room>> rooms_;
   std::size_t current_ = 0;
   std::vector<Said> said_;
@@ -312,6 +380,7 @@ TEST_P(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
     const Figures f = rooms.Finish();
     EXPECT_EQ(f.twice, 0u) << "seed " << seed;
     EXPECT_EQ(f.older, 0u) << "seed " << seed;
+    EXPECT_EQ(f.outOfOrder, 0u) << "seed " << seed;
     for (auto [sum, part] : {std::pair{&total.looks, f.looks},
                              {&total.added, f.added},
                              {&total.reported, f.reported},
@@ -323,19 +392,27 @@ TEST_P(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
                              {&total.twice, f.twice},
                              {&total.older, f.older},
                              {&total.unsaid, f.unsaid},
-                             {&total.rereads, f.rereads}})
+                             {&total.rereads, f.rereads},
+                             {&total.spells, f.spells},
+                             {&total.bursts, f.bursts},
+                             {&total.outOfOrder, f.outOfOrder}})
       *sum += part;
   }
   std::printf(
       "chat scanner%s, %u seeds: %zu looks, %zu lines said, %zu reported, %zu trims, %zu torn "
-      "readings (%zu read again), %zu room switches, %zu resyncs, %zu lines lost, %zu lines twice, "
-      "%zu older than the previous look, %zu never said\n",
+      "readings (%zu read again), %zu room switches, %zu spells of empty answers, %zu bursts, "
+      "%zu resyncs, %zu lines lost, %zu lines twice, %zu older than the previous look, %zu never "
+      "said, %zu out of order\n",
       GetParam() ? " (looks woken by the client's events too)" : "", kSeeds, total.looks,
       total.added, total.reported, total.trims, total.torn, total.rereads, total.switches,
-      total.resyncs, total.lost, total.twice, total.older, total.unsaid);
+      total.spells, total.bursts, total.resyncs, total.lost, total.twice, total.older, total.unsaid,
+      total.outOfOrder);
   EXPECT_EQ(total.twice, 0u);
   EXPECT_EQ(total.older, 0u);
   EXPECT_EQ(total.unsaid, 0u);
+  EXPECT_EQ(total.outOfOrder, 0u);
+  EXPECT_GT(total.spells, 0u);
+  EXPECT_GT(total.bursts, 0u);
   EXPECT_GT(total.torn, 0u);
   EXPECT_GT(total.reported, total.added / 2);  // the scanner does follow the room
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/chat_scanner.h"
+#include "platform/bounds.h"
 #include "platform/sim/sim_event_loop.h"
 #include "practice/sim_client.h"
 
@@ -44,6 +45,7 @@ TEST(ScannerAndStandIn, ACommandSaidOnceIsHeardOnceHoweverTheBoxKeepsItsLines) {
         const auto run = [&] {
           events.SpinUntil([] { return false; }, events.SteadyNow() + 100ms);
         };
+        events.SpinUntil([] { return false; }, events.SteadyNow() + bounds::kChatRoomSettle);
         run();
         model.UserSays(room, ".x bob");
         run();
@@ -61,6 +63,140 @@ TEST(ScannerAndStandIn, ACommandSaidOnceIsHeardOnceHoweverTheBoxKeepsItsLines) {
           EXPECT_FALSE(line.starts_with("Bob22|.imsoff")) << what;
         EXPECT_GE(heard.size(), 6u) << what;  // the scanner kept up with the room
       }
+    }
+  }
+}
+
+struct StandInRoom {
+  sim::VirtualClock clock{10 * 3600.0};
+  sim::SimDesktop desktop{clock};
+  sim::SimEventLoop events{clock};
+  practice::SimClient client;
+  practice::RoomId room = 0;
+  std::vector<std::string> heard;
+
+  explicit StandInRoom(const practice::ClientOptions& options) : client(desktop, clock, options) {
+    client.model().SignOn("Bob22");
+  }
+  void Listen(ChatScanner& scanner) {
+    scanner.ChatLine = [this](const std::string& speaker, const std::string& text) {
+      heard.push_back(speaker + "|" + text);
+    };
+    scanner.ScanOn();
+  }
+  void Run(std::chrono::milliseconds duration) {
+    events.SpinUntil([] { return false; }, events.SteadyNow() + duration);
+  }
+};
+
+// However the client answers at first (nothing for a spell, its lines in pieces), the user's old
+// commands in the room are never heard, and the first line said once it answers is.
+TEST(ScannerAndStandIn, ARoomsOldLinesNeverRunWhateverTheClientAnswersFirst) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    milliseconds emptyFor{0};
+    milliseconds piecesEvery{0};
+  };
+  const Case cases[] = {
+      {"answers nothing for one look", 40ms},
+      {"answers nothing for 200 ms", 200ms},
+      {"answers nothing for 300 ms", 300ms},
+      {"answers nothing for 3 s", 3000ms},
+      {"fills in pieces", 0ms, 100ms},
+      {"answers nothing, then fills in pieces", 500ms, 150ms},
+  };
+  for (const Case& c : cases) {
+    practice::ClientOptions options;
+    options.emptyAnswersFor = c.emptyFor;
+    options.fillInPiecesEvery = c.piecesEvery;
+    StandInRoom standIn(options);
+    practice::ClientModel& model = standIn.client.model();
+    const practice::RoomId room = model.OpenRoom("Lobby");
+    model.UserSays(room, ".x old");
+    model.Say(room, "Amy", "hi");
+    model.UserSays(room, ".imsoff");
+    model.Say(room, "Rob", "yo");
+    model.UserSays(room, ".unx older");
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    standIn.Listen(scanner);
+    standIn.Run(c.emptyFor + 2000ms);
+    model.UserSays(room, ".x new");
+    standIn.Run(1000ms);
+    EXPECT_EQ(standIn.heard, std::vector<std::string>{"Bob22|.x new"}) << c.what;
+  }
+}
+
+// A room opened after the scanner's first look is new: its empty box is taken as empty once it
+// has stayed so a moment, and the user's first line in it is heard.
+TEST(ScannerAndStandIn, ARoomOpenedLaterHasItsFirstLineHeard) {
+  for (const std::chrono::milliseconds emptyFor : {0ms, 200ms}) {
+    practice::ClientOptions options;
+    options.emptyAnswersFor = emptyFor;
+    StandInRoom standIn(options);
+    practice::ClientModel& model = standIn.client.model();
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    standIn.Listen(scanner);
+    standIn.Run(1000ms);
+    const practice::RoomId room = model.OpenRoom("Lobby");
+    standIn.Run(1500ms);
+    model.UserSays(room, ".x bob");
+    standIn.Run(1000ms);
+    EXPECT_EQ(standIn.heard, std::vector<std::string>{"Bob22|.x bob"}) << emptyFor.count();
+  }
+}
+
+// Trust in the client's events: only changes of the box itself earn it, and an event that comes
+// before its change still announces it.
+TEST(ScannerAndStandIn, OnlyTheBoxsOwnEventsEarnTrust) {
+  struct Case {
+    const char* what;
+    bool scrollBar = false;
+    std::chrono::milliseconds early{0};
+    bool trusted = false;  // the looks wait for the events once the lines have come
+  };
+  const Case cases[] = {
+      {"scroll-bar events while the box fills", true, 0ms, false},
+      {"each event 10 ms before its change", false, 10ms, true},
+  };
+  for (const Case& c : cases) {
+    practice::ClientOptions options;
+    options.maxConversationLines = 4;
+    options.raiseScrollBarEvents = c.scrollBar;
+    options.raiseValueChange = !c.scrollBar;
+    options.eventsEarlyBy = c.early;
+    StandInRoom standIn(options);
+    practice::ClientModel& model = standIn.client.model();
+    const practice::RoomId room = model.OpenRoom("Lobby");
+    model.Say(room, "Amy", "welcome");
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    std::vector<Instant> heardAt;
+    scanner.ChatLine = [&](const std::string&, const std::string&) {
+      heardAt.push_back(standIn.events.SteadyNow());
+    };
+    scanner.ScanOn();
+    standIn.Run(1000ms);
+    std::vector<Instant> saidAt;
+    for (int n = 0; n < 8; ++n) {
+      saidAt.push_back(standIn.events.SteadyNow());
+      model.Say(room, "Amy", "line " + std::to_string(n));
+      standIn.Run(1500ms);
+    }
+    ASSERT_EQ(heardAt.size(), saidAt.size()) << c.what;
+    // Once the box is full its scroll bar raises nothing: lines are still seen at the polling
+    // pace, never only at the trusted looks'.
+    for (std::size_t n = 0; n < saidAt.size(); ++n)
+      EXPECT_LE(heardAt[n] - saidAt[n], 100ms) << c.what << ", line " << n;
+    standIn.Run(10000ms);
+    const std::size_t looks = scanner.figures().looks;
+    standIn.Run(10000ms);
+    if (c.trusted) {
+      EXPECT_LE(scanner.figures().looks - looks, 10u) << c.what;
+    } else {
+      // Polling at the quietest pace.
+      EXPECT_GE(scanner.figures().looks - looks,
+                static_cast<std::size_t>(10000ms / bounds::kChatQuietestScanInterval))
+          << c.what;
     }
   }
 }

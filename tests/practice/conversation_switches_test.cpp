@@ -117,6 +117,15 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
       {"--torn-readings", "1", "--torn-readings takes on or off"},
       {"--window-events", "on", ""},
       {"--window-events", "yes", "--window-events takes on or off"},
+      {"--scroll-events", "on", ""},
+      {"--scroll-events", "1", "--scroll-events takes on or off"},
+      {"--burst", "300", ""},
+      {"--burst", "3s", "--burst takes a number of milliseconds"},
+      {"--empty-spell", "2000", ""},
+      {"--empty-spell", "", "--empty-spell takes a number of milliseconds"},
+      {"--fill-pieces", "150", ""},
+      {"--events-early", "10", ""},
+      {"--events-early", "-10", "--events-early takes a number of milliseconds"},
   };
   ClientOptions options;
   for (const Case& c : cases)
@@ -127,6 +136,11 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   EXPECT_TRUE(options.keepBareBreaks);
   EXPECT_TRUE(options.raiseValueChange);
   EXPECT_TRUE(options.changesWhileRead);
+  EXPECT_TRUE(options.raiseScrollBarEvents);
+  EXPECT_EQ(options.burstDelivery, std::chrono::milliseconds(300));
+  EXPECT_EQ(options.emptyAnswersFor, std::chrono::milliseconds(2000));
+  EXPECT_EQ(options.fillInPiecesEvery, std::chrono::milliseconds(150));
+  EXPECT_EQ(options.eventsEarlyBy, std::chrono::milliseconds(10));
   EXPECT_EQ(ApplyConversationOption("--delay", "5", options), std::nullopt);
 }
 

@@ -71,7 +71,7 @@ TEST(ListCommands, NoMatchSaysNothingAndMakesNoWait) {
   room.Run(20);
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre("10.000 Bob22: .x zzz", "10.000 Bob22: .imsoff",
-                          "10.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
+                          "10.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
 }
 
 TEST(ListCommands, ConfirmOnlyWhatHappened) {
@@ -151,7 +151,7 @@ TEST(Nesting, OneInstantMessageAtATimeAndAListCommandWaitsForIt) {
   room.At(15, [&] { room.client.model().faults().imWindowNeverOpens = false; });
   room.Run(40);
   EXPECT_THAT(room.LinesFrom(12.5),
-              ElementsAre("20.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
+              ElementsAre("20.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
                           "22.000 Bob22: " + XedLine("Rob")));
   EXPECT_EQ(IgnoreChanges(room), 1);
   EXPECT_TRUE(room.client.model().AllImsOn());
@@ -195,6 +195,26 @@ TEST(Nesting, CommandsAreHeardAlikeWhetherTheClientRaisesWindowEventsOrNot) {
   }
 }
 
+// A client behind on the service's lines shows several in one change: the commands found in one
+// look run in the order said, whichever scanner takes each.
+TEST(Nesting, CommandsFoundInOneLookRunInTheOrderSaid) {
+  practice::ClientOptions options = ProgramRoom::ShortConversation();
+  options.burstDelivery = 300ms;
+  ProgramRoom room("Bob22", {"Bobby", "jimbob", "Rob"}, options);
+  room.Say(10, ".x bob");
+  room.Say(10.1, ".unx bob");
+  room.Run(40);
+  std::vector<std::string> confirmations;
+  for (const std::string& line : room.LinesFrom(10)) {
+    if (line.find("( X )ed") != std::string::npos)
+      confirmations.push_back(line.substr(line.find(' ') + 1));
+  }
+  EXPECT_THAT(confirmations,
+              ElementsAre("Bob22: " + XedLine("Bobby"), "Bob22: " + XedLine("jimbob"),
+                          "Bob22: " + UnxedLine("Bobby"), "Bob22: " + UnxedLine("jimbob")));
+  EXPECT_THAT(room.client.model().IgnoredMembers(room.room), ElementsAre());
+}
+
 TEST(ImCommands, OffAndOnForOneMemberThroughTheHandOverBox) {
   ProgramRoom room;
   room.Say(10, ".imx Bobby");
@@ -224,7 +244,7 @@ TEST(ImCommands, SwitchLinesOnlyWhenTheMessageWentOut) {
   room.Run(40);
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre("10.000 Bob22: .imsoff",
-                          "10.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "10.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
                           "12.000 Bob22: .imson please",
                           "12.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
                           "15.000 Bob22: .imsoff"));

@@ -23,6 +23,16 @@ TEST(PracticeClientOptions, TakeTheConversationSwitches) {
   EXPECT_EQ(ParseOptions({"--line-end", "crlf\n"}).error, "--line-end takes crlf, lf or cr");
   EXPECT_NE(Usage().find("--torn-readings"), std::string_view::npos);
   EXPECT_NE(Usage().find("--window-events on|off"), std::string_view::npos);
+  const ParsedOptions faults =
+      ParseOptions({"--burst", "300", "--empty-spell", "500", "--fill-pieces", "100",
+                    "--events-early", "10", "--scroll-events", "on"});
+  ASSERT_EQ(faults.error, "");
+  EXPECT_EQ(faults.settings.conversation.burstDelivery, std::chrono::milliseconds(300));
+  EXPECT_EQ(faults.settings.conversation.emptyAnswersFor, std::chrono::milliseconds(500));
+  EXPECT_EQ(faults.settings.conversation.fillInPiecesEvery, std::chrono::milliseconds(100));
+  EXPECT_EQ(faults.settings.conversation.eventsEarlyBy, std::chrono::milliseconds(10));
+  EXPECT_TRUE(faults.settings.conversation.raiseScrollBarEvents);
+  EXPECT_NE(Usage().find("--burst MS"), std::string_view::npos);
 }
 
 }  // namespace

@@ -82,6 +82,18 @@ TEST_P(ChatCommands, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
   CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
+// A client behind on the service's lines shows ".x bob" and ".unx bob" in one change, raising its
+// event before the change: they run in the order said, and the members end not ignored.
+TEST_F(WineSession, CommandsShownInOneBurstRunInTheOrderSaid) {
+  ClientRun& client = StartProgramBesideClient(
+      {"--burst", "400", "--window-events", "on", "--events-early", "10", "--scroll-events", "on"});
+  UserSays(".x bob");
+  UserSays(".unx bob");
+  Expect(client, Entries{Said(".x bob"), Said(".unx bob")} + XedMember("Bobby") +
+                     XedMember("jimbob") + UnxedMember("Bobby") + UnxedMember("jimbob"));
+  CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
+}
+
 TEST_F(WineSession, XWorksAClientWithHighRecordsThatTakesItsLinesLateAndKeepsTheUsersDraft) {
   // A large-address-aware client (records at 0x80000000 and above, item data negative) whose
   // Enter posts it a message and takes the box's line only when that is handled.
