@@ -23,6 +23,11 @@ inline constexpr std::chrono::milliseconds kSendMessage = 5s;
 // The chat room's input box to let go of a line after its Enter (the client has taken it), before
 // the user's half-typed draft goes back in or the next line is typed over it.
 inline constexpr std::chrono::milliseconds kChatLineTaken = 2s;
+// A line still in the box past that bound: the box is looked at this often, and for this long,
+// so that the draft held back goes in by itself once the client has taken the line. Past it the
+// draft goes back after the program's next line in that box.
+inline constexpr std::chrono::milliseconds kHeldDraftLook = 200ms;
+inline constexpr std::chrono::milliseconds kHeldDraftWatch = 60s;
 // The probe's whole look at the client. Past it the probe asks the client nothing more and reports
 // what it has; a window lookup or caption read costs the client nothing and goes on.
 inline constexpr std::chrono::milliseconds kProbeRun = 60s;
@@ -38,9 +43,21 @@ inline constexpr std::chrono::milliseconds kProbeWatchLook = 20ms;
 inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;
 // After this long with nothing new, they look less often...
 inline constexpr std::chrono::milliseconds kChatQuietSpell = 2s;
-// ...at this pace, and at once at the fast one again when a look finds a change. A line said in a
-// quiet room waits up to this long (plus the timer's lateness) to be seen.
+// ...at this pace, and at once at the fast one again when a look finds a change. The pace steps
+// down as the room stays quiet: the interval doubles each time the quiet spell does, up to...
 inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 80ms;
+// ...this one, reached once the room has been quiet this long. A line said in a quiet room waits
+// up to the interval (plus the timer's lateness) to be seen. Past the first quiet spell a look asks
+// the client one thing, the conversation's length, where the box's length has shown each of its
+// changes so far; a box whose length stays put as lines come has its start asked for too.
+inline constexpr std::chrono::milliseconds kChatQuietestScanInterval = 220ms;
+inline constexpr std::chrono::milliseconds kChatQuietestAfter = 8s;
+static_assert(kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) / 2 <
+                  kChatQuietestScanInterval &&
+              kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) >=
+                  kChatQuietestScanInterval);
+// The box's length has shown this many changes in a row: a quiet look asks it alone.
+inline constexpr int kChatLengthTrustedAfter = 3;
 // A look whose cheap test (the conversation's length and first characters) shows nothing new reads
 // no further; a whole reading still comes at least this often, so that a change the test cannot
 // show (a box whose length and start stay put) waits at most this long plus a look.

@@ -17,7 +17,14 @@ inline constexpr std::uint32_t kSysCommand = 0x0112;
 inline constexpr std::uint32_t kLButtonDown = 0x0201;
 inline constexpr std::uint32_t kLButtonUp = 0x0202;
 inline constexpr std::uint32_t kLButtonDblClk = 0x0203;
+// Deletes an edit box's selection.
+inline constexpr std::uint32_t kClear = 0x0303;
 }  // namespace wm
+
+namespace em {
+// An edit box's selection, from wParam to lParam in characters; the caret stands at lParam.
+inline constexpr std::uint32_t kSetSel = 0x00B1;
+}  // namespace em
 
 namespace lb {
 inline constexpr std::uint32_t kSetCurSel = 0x0186;

@@ -1,7 +1,10 @@
 #include "practice/client_model.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/text.h"
@@ -207,8 +210,21 @@ void ClientModel::UserSays(RoomId roomId, std::string_view text) {
 }
 
 void ClientModel::TypeDraft(RoomId roomId, std::string_view text) {
-  if (Room* room = FindRoom(roomId))
-    host_.SetWindowText(room->input, text);
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return;
+  host_.SetWindowText(room->input, text);
+  room->caret = room->selectionFrom = text::DecodeUtf8(text).size();
+}
+
+void ClientModel::TypeKeys(RoomId roomId, std::string_view keys) {
+  for (const char key : text::Utf8ToCp1252(keys)) {
+    Room* room = FindRoom(roomId);
+    if (room == nullptr)
+      return;
+    if (TypeIntoInput(*room, static_cast<unsigned char>(key)))
+      EnterInInput(roomId, *room);
+  }
 }
 
 void ClientModel::PressEnter(RoomId roomId) {
@@ -330,6 +346,67 @@ bool ClientModel::TypeInto(WindowHandle box, WParam character) {
   return false;
 }
 
+bool ClientModel::TypeIntoInput(Room& room, WParam character) {
+  if (character == kCharReturn)
+    return true;
+  std::vector<char32_t> chars = text::DecodeUtf8(host_.WindowText(room.input));
+  std::size_t from = std::min({room.selectionFrom, room.caret, chars.size()});
+  std::size_t to = std::min(std::max(room.selectionFrom, room.caret), chars.size());
+  if (character == kCharBackspace && from == to && from > 0)
+    --from;
+  if (character != kCharBackspace && character < kCharBlank)
+    return false;
+  chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(from),
+              chars.begin() + static_cast<std::ptrdiff_t>(to));
+  std::size_t caret = from;
+  if (character != kCharBackspace) {
+    const std::vector<char32_t> typed = text::DecodeUtf8(TypedCharacter(character));
+    chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(from), typed.begin(), typed.end());
+    caret += typed.size();
+  }
+  host_.SetWindowText(room.input, text::EncodeUtf8(chars));
+  room.caret = room.selectionFrom = caret;
+  return false;
+}
+
+std::optional<LResult> ClientModel::InputMessage(RoomId roomId, Room& room,
+                                                 const ClientMessage& message) {
+  const auto length = [&] { return text::DecodeUtf8(host_.WindowText(room.input)).size(); };
+  // A position past the end, or -1, is the end.
+  const auto position = [&](std::uint64_t raw) {
+    const auto signedRaw = static_cast<std::int32_t>(raw & 0xFFFFFFFF);
+    const std::size_t end = length();
+    return signedRaw < 0 ? end : std::min(static_cast<std::size_t>(signedRaw), end);
+  };
+  switch (message.message) {
+    case wm::kChar:
+      if (TypeIntoInput(room, message.wParam))
+        EnterInInput(roomId, room);
+      return 0;
+    case wm::kSetText:
+      room.caret = room.selectionFrom = 0;
+      return std::nullopt;  // the text itself is the host's
+    case em::kSetSel:
+      room.selectionFrom = position(static_cast<std::uint64_t>(message.wParam));
+      room.caret = position(static_cast<std::uint64_t>(message.lParam));
+      return 1;
+    case wm::kClear: {
+      const std::size_t from = std::min(room.selectionFrom, room.caret);
+      const std::size_t to = std::max(room.selectionFrom, room.caret);
+      std::vector<char32_t> chars = text::DecodeUtf8(host_.WindowText(room.input));
+      if (from < chars.size()) {
+        chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(from),
+                    chars.begin() + static_cast<std::ptrdiff_t>(std::min(to, chars.size())));
+        host_.SetWindowText(room.input, text::EncodeUtf8(chars));
+      }
+      room.caret = room.selectionFrom = from;
+      return 0;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<LResult> ClientModel::KeywordBoxMessage(WindowHandle window,
                                                       const ClientMessage& message) {
   if (window != keywordBox_ || message.message != wm::kChar)
@@ -354,11 +431,8 @@ std::optional<LResult> ClientModel::RoomMessage(WindowHandle window, const Clien
       ShowConversation(room);
       return length;
     }
-    if (window == room.input && message.message == wm::kChar) {
-      if (TypeInto(room.input, message.wParam))
-        EnterInInput(id, room);
-      return 0;
-    }
+    if (window == room.input)
+      return InputMessage(id, room, message);
     if (window == room.memberList)
       return MemberListMessage(room, message);
     if (window == room.window && message.message == wm::kClose) {
@@ -601,6 +675,7 @@ void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_vi
 void ClientModel::PressEnterInInput(Room& room) {
   const std::string line = host_.WindowText(room.input);
   host_.SetWindowText(room.input, "");
+  room.caret = room.selectionFrom = 0;
   if (!SignedOn()) {
     // Nobody to say it as: the client drops the line, and the log keeps it.
     Record(ClientEventKind::kLineNotSaid, room.name, "", StripLineBreaks(line));

@@ -81,6 +81,8 @@ class ClientModel {
   // The user presses Enter in the input box: its line is said as a typed Enter says it (late
   // with deferredSend, not at all with enterNeverSends).
   void PressEnter(RoomId room);
+  // The user presses these keys in the input box, each typed where the caret stands.
+  void TypeKeys(RoomId room, std::string_view keys);
   // The user opens that member's window and leaves it open. False when not in the room.
   bool OpenMemberWindow(RoomId room, std::string_view screenName);
   // Online for instant messages. Without a setting, members in an open room and the user are.
@@ -136,6 +138,10 @@ class ClientModel {
     std::optional<Instant> firstAsked;  // when the conversation box was first asked its text
     std::optional<std::size_t> linesShown;  // lines of the box shown while it fills in pieces
     std::size_t shownCount = 0;             // lines the box showed at its last change
+    // The input box's selection in characters; the caret stands at its end. Setting the text
+    // leaves the caret at the start, as a rich edit box does.
+    std::size_t selectionFrom = 0;
+    std::size_t caret = 0;
   };
   struct MemberWindow {
     RoomId room = 0;
@@ -189,6 +195,10 @@ class ClientModel {
   // A WM_CHAR typed into an edit box: Backspace takes the last character back, a control
   // character does nothing. True for Return, which the box's owner acts on.
   bool TypeInto(WindowHandle box, WParam character);
+  // The same for the room's input box, where the character goes in at the caret, over the
+  // selection.
+  bool TypeIntoInput(Room& room, WParam character);
+  std::optional<LResult> InputMessage(RoomId roomId, Room& room, const ClientMessage& message);
   void OpenMemberWindowFor(RoomId roomId, const std::string& screenName);
   void ToggleIgnore(const MemberWindow& window);
 

@@ -2,9 +2,10 @@
 // member window, opens an IM window or says a line, to the moment the program's wait or its chat
 // scanner sees it. Then the program's two chat scanners, with the stand-in raising a window event
 // on each change of its conversation and raising none, against two of the scanner as it was
-// (bench/baseline_chat_scanner), side by side in rounds: their processor time (ours and Wine's
-// server's) in a quiet room, with a line a second and with a line every 100 ms, and each line's
-// delay.
+// (bench/baseline_chat_scanner) and two of the scanner before its quiet pace stepped down
+// (bench/earlier_chat_scanner), side by side in rounds: their processor time (ours and Wine's
+// server's) and the messages they send the client in a quiet room, with a line a second and with
+// a line every 100 ms, each line's delay, and the delay of the first line after the quiet room.
 //   bench_latency.exe [--trials N] [--rounds N] [--unix-pid N] [--wineserver-pid N]
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 
 #include "bench/baseline_chat_scanner.h"
 #include "bench/bench_bounds.h"
+#include "bench/earlier_chat_scanner.h"
+#include "bench/message_counting_desktop.h"
 #include "bench/stats.h"
 #include "bench/win32/cpu_meter.h"
 #include "bench/win32/stand_in.h"
@@ -40,6 +43,8 @@ constexpr int kRoomEntries = 23;
 // A scanner pair's phase: first long enough for the program's scanners to reach their quiet pace,
 // then measured; then a moment for the lines said at its end to come in, not measured.
 constexpr std::chrono::milliseconds kSettle = bounds::kChatQuietSpell + 500ms;
+// A quiet room's phase settles until the looks have stepped down to their quietest pace.
+constexpr std::chrono::milliseconds kQuietSettle = bounds::kChatQuietestAfter + 500ms;
 constexpr std::chrono::milliseconds kMeasured = 6s;
 constexpr std::chrono::milliseconds kLastLines = 500ms;
 // Lines said before a phase's settling, one after the other (each seen before the next): the
@@ -201,7 +206,10 @@ class LatencyBench {
     CpuShare cpu;
     std::vector<double> delaysMs;  // each scanner's, from the stand-in's end of saying the line
     int said = 0;
-    int reports = 0;             // reports of lines said in the phase, both scanners together
+    int reports = 0;           // reports of lines said in the phase, both scanners together
+    std::size_t messages = 0;  // messages the pair sent the client in the measured part
+    // A quiet room's: the delays of the line said once it was measured, the first after quiet.
+    std::vector<double> afterQuietMs;
     std::size_t looks = 0;       // the pair's looks in the measured part
     std::size_t wokenLooks = 0;  // of them, looks the client's window events brought
   };
@@ -216,9 +224,11 @@ class LatencyBench {
       return phase;
     const std::uint64_t firstWarmUp = lastTrial_ + 1;
     std::uint64_t firstTrial = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t afterQuietTrial = std::numeric_limits<std::uint64_t>::max();
     int warmUpReports = 0;
     {
-      Pair pair(desktop_, events_);
+      MessageCountingDesktop counting(desktop_);
+      Pair pair(counting, events_);
       pair.Each([&](auto& scanner) {
         scanner.ChatLine = [&](const std::string& speaker, const std::string& text) {
           const std::int64_t seen = CounterNow();
@@ -232,8 +242,13 @@ class LatencyBench {
             ++warmUpReports;
             return;
           }
-          ++phase.reports;
           const std::int64_t done = stimulus_.DoneCounterOf(trial);
+          if (trial >= afterQuietTrial) {
+            if (done != 0)
+              phase.afterQuietMs.push_back(CounterMilliseconds(seen - done));
+            return;
+          }
+          ++phase.reports;
           if (done != 0)
             phase.delaysMs.push_back(CounterMilliseconds(seen - done));
         };
@@ -247,7 +262,7 @@ class LatencyBench {
                           events_.SteadyNow() + bench_bounds::kChatLineSeen);
       }
       firstTrial = lastTrial_ + 1;
-      events_.WaitUntil(events_.SteadyNow() + kSettle);
+      events_.WaitUntil(events_.SteadyNow() + (period.count() > 0 ? kSettle : kQuietSettle));
       std::unique_ptr<Timer> talker;
       if (period.count() > 0) {
         talker = events_.StartTimer(period, [&] {
@@ -258,12 +273,21 @@ class LatencyBench {
       }
       const CpuReading before = meter.Read();
       const auto [looksBefore, wokenBefore] = pair.Looks();
+      const std::size_t messagesBefore = counting.messages();
       events_.WaitUntil(events_.SteadyNow() + kMeasured);
       phase.cpu = CpuMeter::Between(before, meter.Read());
+      phase.messages = counting.messages() - messagesBefore;
       const auto [looksAfter, wokenAfter] = pair.Looks();
       phase.looks = looksAfter - looksBefore;
       phase.wokenLooks = wokenAfter - wokenBefore;
       talker.reset();
+      if (period.count() == 0) {
+        afterQuietTrial = NextTrial();
+        if (standIn_.Post(kSayLine, afterQuietTrial)) {
+          events_.SpinUntil([&] { return phase.afterQuietMs.size() >= 2; },
+                            events_.SteadyNow() + bench_bounds::kChatLineSeen);
+        }
+      }
       events_.WaitUntil(events_.SteadyNow() + kLastLines);
     }
     return phase;
@@ -318,6 +342,25 @@ struct ProgramPair {
   }
 };
 
+// The two scanners as they were before their quiet pace stepped down, sharing their looks.
+struct EarlierPair {
+  std::shared_ptr<EarlierChatRoomWatch> watch;
+  EarlierChatScanner first;
+  EarlierChatScanner second;
+  EarlierPair(Desktop& desktop, EventLoop& events)
+      : watch(std::make_shared<EarlierChatRoomWatch>(desktop, events)),
+        first(watch),
+        second(watch) {}
+  template <class Do>
+  void Each(const Do& act) {
+    act(first);
+    act(second);
+  }
+  std::pair<std::size_t, std::size_t> Looks() const {
+    return {first.figures().looks, first.figures().wokenLooks};
+  }
+};
+
 // Two of the scanner as it was, each on its own.
 struct BaselinePair {
   BaselineChatScanner first;
@@ -340,11 +383,16 @@ struct PairFigures {
   std::vector<double> ours;
   std::vector<double> server;
   std::vector<double> delaysMs;
+  std::vector<double> afterQuietMs;
+  std::vector<double> messagesPerSecond;
   int said = 0;
   int reports = 0;
 
   void Add(const LatencyBench::Phase& phase) {
     ours.push_back(phase.cpu.processPercent);
+    messagesPerSecond.push_back(static_cast<double>(phase.messages) /
+                                std::chrono::duration<double>(kMeasured).count());
+    afterQuietMs.insert(afterQuietMs.end(), phase.afterQuietMs.begin(), phase.afterQuietMs.end());
     if (phase.cpu.serverPercent)
       server.push_back(*phase.cpu.serverPercent);
     delaysMs.insert(delaysMs.end(), phase.delaysMs.begin(), phase.delaysMs.end());
@@ -362,6 +410,18 @@ struct PairFigures {
   // With what the same stretch costs with no scanner taken away.
   std::string CpuAbove(double floor) const {
     return Cpu() + Format(" (%.2f %% above no scanner)", Total() - floor);
+  }
+  std::string Messages() const {
+    return Format("%.1f messages a second to the client", Median(messagesPerSecond));
+  }
+  std::string AfterQuiet() const {
+    if (afterQuietMs.empty())
+      return "none seen";
+    return "median " + Milliseconds(Median(afterQuietMs)) + ", p99 " +
+           Milliseconds(Quantile(afterQuietMs, 0.99)) + ", max " +
+           Milliseconds(Quantile(afterQuietMs, 1)) +
+           Format(" (%.0f lines, each seen by both scanners)",
+                  static_cast<double>(afterQuietMs.size()) / 2);
   }
   std::string Delays() const {
     std::string text = "median " + Milliseconds(Median(delaysMs)) + ", p99 " +
@@ -448,9 +508,10 @@ int Run(int argc, char** argv) {
 
   // The scanners as they were, and the program's with the stand-in raising no window events
   // (they poll) and raising one on each change of its conversation.
-  enum Kind { kBaseline, kPolling, kClientEvents, kKinds };
-  constexpr const char* kKindNames[kKinds] = {"as they were", "as now, the client raising none",
-                                              "as now, the client raising window events"};
+  enum Kind { kBaseline, kEarlier, kPolling, kClientEvents, kKinds };
+  constexpr const char* kKindNames[kKinds] = {
+      "as they were", "before the quiet step-down, the client raising none",
+      "as now, the client raising none", "as now, the client raising window events"};
   struct Room {
     const char* name;
     std::chrono::milliseconds period;
@@ -471,16 +532,21 @@ int Run(int argc, char** argv) {
       for (int turn = 0; turn < kKinds; ++turn) {
         const auto kind = static_cast<Kind>((turn + round) % kKinds);
         const LatencyBench::Phase phase =
-            kind == kBaseline
-                ? bench.ScannerPhase<BaselinePair>(meter, room.period, false)
+            kind == kBaseline ? bench.ScannerPhase<BaselinePair>(meter, room.period, false)
+            : kind == kEarlier
+                ? bench.ScannerPhase<EarlierPair>(meter, room.period, false)
                 : bench.ScannerPhase<ProgramPair>(meter, room.period, kind == kClientEvents);
         room.figures[kind].Add(phase);
         std::printf(
             "round %d, %s, two scanners %s: %.3f %% + wineserver %.3f %%, %d lines, %zu "
-            "delays, median %.1f ms, max %.1f ms; %zu looks (%zu woken by events)\n",
+            "delays, median %.1f ms, max %.1f ms; %zu looks (%zu woken by events), %zu "
+            "messages; first line after: %s\n",
             round + 1, room.name, kKindNames[kind], phase.cpu.processPercent,
             phase.cpu.serverPercent.value_or(0), phase.said, phase.delaysMs.size(),
-            Median(phase.delaysMs), Quantile(phase.delaysMs, 1), phase.looks, phase.wokenLooks);
+            Median(phase.delaysMs), Quantile(phase.delaysMs, 1), phase.looks, phase.wokenLooks,
+            phase.messages,
+            phase.afterQuietMs.empty() ? "-"
+                                       : Milliseconds(Quantile(phase.afterQuietMs, 1)).c_str());
       }
     }
   }
@@ -499,28 +565,43 @@ int Run(int argc, char** argv) {
     for (int kind = 0; kind < kKinds; ++kind) {
       const PairFigures& figures = room.figures[kind];
       line += std::string(kind == 0 ? " " : "; ") + kKindNames[kind] + ": " +
-              figures.CpuAbove(floorTotal) +
-              (room.period.count() > 0 ? ", " + figures.Delays() : std::string());
+              figures.CpuAbove(floorTotal) + ", " + figures.Messages() +
+              (room.period.count() > 0 ? ", " + figures.Delays()
+                                       : ", first line after: " + figures.AfterQuiet());
     }
     std::printf("%s\n", line.c_str());
   }
   const std::string over = " (Win32, wine64, median of " + std::to_string(rounds) + " rounds)";
   const Room& quiet = rooms[0];
   const PairFigures& before = quiet.figures[kBaseline];
+  const PairFigures& earlier = quiet.figures[kEarlier];
   const auto versus = [&](const PairFigures& now) {
-    return "as they were: " + before.Cpu() +
-           Format("; before/after %.1f:1", before.Total() / now.Total()) + "; no scanner: " + floor;
+    return "before the step-down: " + earlier.CpuAbove(floorTotal) + ", " + earlier.Messages() +
+           "; as they were: " + before.Cpu() + ", " + before.Messages() +
+           Format("; before/after %.1f:1", earlier.Total() / now.Total()) +
+           "; no scanner: " + floor;
   };
   PrintRow("CPU of the two ChatScanners, quiet room, the client raising window events" + over,
            "≤ 0.5 % of a core, wineserver included",
-           quiet.figures[kClientEvents].CpuAbove(floorTotal), versus(quiet.figures[kClientEvents]));
+           quiet.figures[kClientEvents].CpuAbove(floorTotal) + ", " +
+               quiet.figures[kClientEvents].Messages(),
+           versus(quiet.figures[kClientEvents]));
   PrintRow("CPU of the two ChatScanners, quiet room, the client raising none (polling)" + over,
-           "the fallback: below the scanners as they were",
-           quiet.figures[kPolling].CpuAbove(floorTotal), versus(quiet.figures[kPolling]));
+           "≤ 0.5 % of a core above no scanner, wineserver included; ≤ 5 messages a second",
+           quiet.figures[kPolling].CpuAbove(floorTotal) + ", " + quiet.figures[kPolling].Messages(),
+           versus(quiet.figures[kPolling]));
+  for (const Kind kind : {kClientEvents, kPolling}) {
+    PrintRow(std::string("First line after a quiet room, ") +
+                 (kind == kClientEvents ? "the client raising window events"
+                                        : "the client raising none (polling)") +
+                 " (Win32, wine64)",
+             "p99 ≤ 250 ms", quiet.figures[kind].AfterQuiet(),
+             "before the step-down: " + earlier.AfterQuiet());
+  }
   for (const Room& room : rooms) {
     if (room.period.count() == 0)
       continue;
-    const PairFigures& was = room.figures[kBaseline];
+    const PairFigures& was = room.figures[kEarlier];
     for (const Kind kind : {kClientEvents, kPolling}) {
       const PairFigures& now = room.figures[kind];
       PrintRow("Two ChatScanners, " + std::string(room.name) +
@@ -528,9 +609,10 @@ int Run(int argc, char** argv) {
                                           : ", the client raising none (polling)") +
                    " (Win32, wine64)",
                "line seen: median ≤ 60 ms, p99 ≤ 120 ms",
-               now.Delays() + "; CPU " + now.CpuAbove(floorTotal),
-               "as they were: " + was.Delays() + "; CPU " + was.Cpu() +
-                   Format("; CPU before/after %.1f:1", was.Total() / now.Total()));
+               now.Delays() + "; CPU " + now.CpuAbove(floorTotal) + "; " + now.Messages(),
+               "before the step-down, polling: " + was.Delays() + "; CPU " + was.Cpu() + "; " +
+                   was.Messages() + "; as they were: CPU " + room.figures[kBaseline].Cpu() + "; " +
+                   room.figures[kBaseline].Messages());
     }
   }
   return 0;

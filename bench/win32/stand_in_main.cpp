@@ -45,9 +45,9 @@ struct Options {
 class SwitchedEventsHost : public practice::win32::Win32ClientHost {
  public:
   bool raising = false;
-  void RaiseWindowEvent(WindowHandle window, std::uint32_t event) override {
+  void RaiseWindowEvent(WindowHandle window, std::uint32_t event, std::int32_t object) override {
     if (raising)
-      Win32ClientHost::RaiseWindowEvent(window, event);
+      Win32ClientHost::RaiseWindowEvent(window, event, object);
   }
 };
 

@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
     "ignore-box-never-toggles, im-window-never-opens, im-window-never-closes, error-box-always,\n"
     "enter-never-sends. --deferred-send: Enter in the input box posts the client a message and "
     "the\n"
-    "line is taken from the box only when it is handled, MS later. --records high: the members'\n"
+    "line is taken from the box only when it is handled, MS later (past 2000, later than the\n"
+    "program waits for it). --records high: the members'\n"
     "records at 0x80000000 and above, as in a large-address-aware client.\n";
 
 // The fault switches by their option names.

@@ -193,7 +193,10 @@ TEST(ScannerAndStandIn, OnlyTheBoxsOwnEventsEarnTrust) {
     if (c.trusted) {
       EXPECT_LE(scanner.figures().looks - looks, 10u) << c.what;
     } else {
-      EXPECT_GE(scanner.figures().looks - looks, 100u) << c.what;
+      // Polling at the quietest pace.
+      EXPECT_GE(scanner.figures().looks - looks,
+                static_cast<std::size_t>(10000ms / bounds::kChatQuietestScanInterval))
+          << c.what;
     }
   }
 }

@@ -71,7 +71,7 @@ TEST(ListCommands, NoMatchSaysNothingAndMakesNoWait) {
   room.Run(20);
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre("10.000 Bob22: .x zzz", "10.000 Bob22: .imsoff",
-                          "10.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
+                          "10.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
 }
 
 TEST(ListCommands, ConfirmOnlyWhatHappened) {
@@ -151,7 +151,7 @@ TEST(Nesting, OneInstantMessageAtATimeAndAListCommandWaitsForIt) {
   room.At(15, [&] { room.client.model().faults().imWindowNeverOpens = false; });
   room.Run(40);
   EXPECT_THAT(room.LinesFrom(12.5),
-              ElementsAre("20.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
+              ElementsAre("20.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
                           "22.000 Bob22: " + XedLine("Rob")));
   EXPECT_EQ(IgnoreChanges(room), 1);
   EXPECT_TRUE(room.client.model().AllImsOn());
@@ -244,7 +244,7 @@ TEST(ImCommands, SwitchLinesOnlyWhenTheMessageWentOut) {
   room.Run(40);
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre("10.000 Bob22: .imsoff",
-                          "10.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "10.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
                           "12.000 Bob22: .imson please",
                           "12.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
                           "15.000 Bob22: .imsoff"));
