@@ -107,6 +107,7 @@ inline constexpr std::uint32_t kObjectValueChange = 0x800E;
 inline constexpr std::int32_t kIdWindow = 0;
 inline constexpr std::int32_t kIdClient = -4;
 inline constexpr std::int32_t kIdVScroll = -5;
+inline constexpr std::int32_t kIdHScroll = -6;
 inline constexpr std::int32_t kIdCaret = -8;
 inline constexpr std::int32_t kIdCursor = -9;
 }  // namespace win_event

@@ -73,6 +73,10 @@ std::string LineEndName(client::LineEnd lineEnd) {
   return "";
 }
 
+bool OnScrollBar(const WindowEvent& event) {
+  return event.object == win_event::kIdVScroll || event.object == win_event::kIdHScroll;
+}
+
 std::string_view LineEndText(client::LineEnd lineEnd) {
   return lineEnd == client::LineEnd::kCrLf ? "\r\n" : lineEnd == client::LineEnd::kLf ? "\n" : "\r";
 }
@@ -277,6 +281,8 @@ class Watcher {
     }
     if (events_list_.size() < kMaxEvents)
       events_list_.push_back({events_.SteadyNow(), event});
+    if (event.window == conversation_ && conversation_ != 0 && OnScrollBar(event))
+      ++facts_.scrollBarEvents;
     // A change the event announces is read at once, as the scanner would.
     if (event.window == conversation_ && conversation_ != 0 && !wakePending_) {
       wakePending_ = true;
@@ -319,6 +325,9 @@ class Watcher {
         return;
       // Another room's boxes: their first readings are where the watch goes on from.
       last_.reset();
+      emptySince_.reset();
+      emptyFromFirst_ = false;
+      lastChangeAt_.reset();
       inputSeen_ = false;
       memberCount_.reset();
     }
@@ -360,7 +369,13 @@ class Watcher {
       ++facts_.tornReadings;
     if (text.empty() && last_ && !last_->empty()) {
       ++facts_.emptyAnswers;
+      if (!emptySince_)
+        emptySince_ = at;
       return;
+    }
+    if (text.empty() && !last_) {
+      emptySince_ = at;
+      emptyFromFirst_ = true;
     }
     // As the program learns it, between the old text and the new; a first reading can only be
     // guessed from the breaks it holds.
@@ -370,6 +385,18 @@ class Watcher {
       lineEnd_ = between;
     else if (lineEnd_ == client::LineEnd::kUnknown)
       lineEnd_ = GuessLineEnd(text);
+    if (emptySince_ && !text.empty()) {
+      const auto spell = std::chrono::duration_cast<milliseconds>(at - *emptySince_);
+      // An empty first reading is an empty answer only when the lines then come all at once.
+      const bool spelled = !emptyFromFirst_ || client::SplitLines(text, lineEnd_).size() >= 2;
+      if (spelled) {
+        facts_.emptyAtFirst = facts_.emptyAtFirst || emptyFromFirst_;
+        facts_.longestEmptySpell =
+            facts_.longestEmptySpell ? std::max(*facts_.longestEmptySpell, spell) : spell;
+      }
+      emptySince_.reset();
+      emptyFromFirst_ = false;
+    }
     Measure(text);
     if (!last_) {
       follower_.Restart(text);
@@ -445,6 +472,16 @@ class Watcher {
       change.middle = true;
     }
     change.added = added.size();
+    if (!before.empty() && !added.empty()) {
+      ++facts_.changesAddingLines;
+      facts_.severalLinesAdded += added.size() >= 2 ? 1 : 0;
+    }
+    if (lastChangeAt_) {
+      const auto gap = std::chrono::duration_cast<milliseconds>(at - *lastChangeAt_);
+      facts_.leastBetweenChanges =
+          facts_.leastBetweenChanges ? std::min(*facts_.leastBetweenChanges, gap) : gap;
+    }
+    lastChangeAt_ = at;
     change.grew = grown.has_value();
     facts_.linesAdded += added.size();
     facts_.wholeLineDrops += change.droppedLines > 0 && !change.cutLine ? 1 : 0;
@@ -548,9 +585,10 @@ class Watcher {
     std::map<std::string, std::size_t> announcers;
     // The box's value changes, in the order they came (so in time order).
     std::vector<const Event*> onBox;
+    std::vector<milliseconds> early;
     for (const Event& event : events_list_) {
       if (event.raised.window == conversation_ &&
-          event.raised.event == win_event::kObjectValueChange)
+          event.raised.event == win_event::kObjectValueChange && !OnScrollBar(event.raised))
         onBox.push_back(&event);
     }
     for (const Change& change : changes_) {
@@ -567,6 +605,11 @@ class Watcher {
         }
       }
       if (nearest) {
+        // A look after the event, and before the change, still saw the old text.
+        if (change.at + *nearest < change.previousLook) {
+          ++facts_.earlyEvents;
+          early.push_back(std::chrono::duration_cast<milliseconds>(-*nearest));
+        }
         ++facts_.announcedChanges;
         ++announcers[kind];
         eventOffsets_.Add(std::chrono::duration_cast<milliseconds>(*nearest));
@@ -578,6 +621,11 @@ class Watcher {
         most = count;
         facts_.announcingEvent = kind;
       }
+    }
+    if (!early.empty()) {
+      const auto middle = early.begin() + static_cast<std::ptrdiff_t>(early.size() / 2);
+      std::ranges::nth_element(early, middle);
+      facts_.earlyBy = *middle;
     }
     facts_.eventEarliest = eventOffsets_.low;
     facts_.eventLatest = eventOffsets_.high;
@@ -762,6 +810,20 @@ class Watcher {
     if (f.grownLines > 0)
       out.push_back(std::to_string(f.grownLines) +
                     " time(s) the last line grew: lines come in pieces");
+    if (f.severalLinesAdded > 0) {
+      out.push_back(std::to_string(f.severalLinesAdded) + " of " +
+                    std::to_string(f.changesAddingLines) +
+                    " change(s) that added lines added several at once");
+    }
+    if (f.earlyEvents > 0) {
+      out.push_back(std::to_string(f.earlyEvents) +
+                    " event(s) came before a reading that still saw the old text: the box "
+                    "announces its changes before making them");
+    }
+    if (f.scrollBarEvents > 0) {
+      out.push_back(std::to_string(f.scrollBarEvents) +
+                    " value-change event(s) on the box's scroll bars (not taken for its changes)");
+    }
     if (f.changes > 0) {
       if (f.announcedChanges > 0) {
         out.push_back("the box raises a " + f.announcingEvent + " " + eventOffsets_.Text() +
@@ -780,6 +842,15 @@ class Watcher {
     }
     if (f.emptyAnswers > 0)
       out.push_back(std::to_string(f.emptyAnswers) + " empty answer(s) from a box holding lines");
+    if (f.emptyAtFirst) {
+      out.push_back(
+          "the box answered empty at first, then with several lines at once: it "
+          "answers nothing for a while");
+    }
+    if (f.longestEmptySpell) {
+      out.push_back("the longest run of empty answers lasted " +
+                    std::to_string(f.longestEmptySpell->count()) + " ms");
+    }
     if (f.arrivedLines > 0) {
       out.push_back("a line of yours shows " + arrivals_.Text() +
                     " after the input box lets go of it" +
@@ -826,6 +897,9 @@ class Watcher {
   client::LineEnd lineEnd_ = client::LineEnd::kUnknown;
   client::ConversationFollower follower_;
   std::optional<std::string> last_;
+  std::optional<Instant> emptySince_;  // the first empty answer of the spell now running
+  bool emptyFromFirst_ = false;        // the spell began with the box's first reading
+  std::optional<Instant> lastChangeAt_;
   Breaks breaks_;
   std::size_t filled_ = 0;
   std::vector<Change> changes_;
@@ -853,6 +927,17 @@ struct ProfileRule {
 
 // Too few changes tell nothing of what comes with every change.
 constexpr std::size_t kChangesToTell = 3;
+
+// Two lines may come between two readings by chance; most changes several lines is not.
+bool ShowsBursts(const WatchFacts& f) {
+  return f.severalLinesAdded >= 2 && 2 * f.severalLinesAdded >= f.changesAddingLines &&
+         f.leastBetweenChanges.has_value();
+}
+
+// Rounded down: the watch reads every few milliseconds, and sees the box late, not early.
+std::string RoundedMillis(milliseconds value) {
+  return std::to_string(value.count() / 10 * 10);
+}
 
 const ProfileRule kProfileRules[] = {
     {"--line-end",
@@ -896,8 +981,36 @@ const ProfileRule kProfileRules[] = {
      [](const WatchFacts& f) -> std::optional<std::string> {
        if (!f.heldAtLeast || *f.heldAtLeast < kLateSend)
          return std::nullopt;
-       // Rounded down: the watch reads every few milliseconds, and sees the box late, not early.
-       return std::to_string(f.heldAtLeast->count() / 10 * 10);
+       return RoundedMillis(*f.heldAtLeast);
+     }},
+    {"--burst",
+     [](const WatchFacts& f) -> std::optional<std::string> {
+       if (!ShowsBursts(f))
+         return std::nullopt;
+       // A burst shows no sooner than this after the one before: the longest it can have waited.
+       return RoundedMillis(*f.leastBetweenChanges);
+     }},
+    {"--empty-spell",
+     [](const WatchFacts& f) -> std::optional<std::string> {
+       if (!f.longestEmptySpell)
+         return std::nullopt;
+       // Empty at first, then lines at once, is a burst too when bursts are the box's way.
+       if (f.emptyAnswers == 0 && ShowsBursts(f))
+         return std::nullopt;
+       return RoundedMillis(*f.longestEmptySpell);
+     }},
+    {"--events-early",
+     [](const WatchFacts& f) -> std::optional<std::string> {
+       if (f.changes < kChangesToTell || 2 * f.announcedChanges < f.changes || f.earlyEvents < 2 ||
+           2 * f.earlyEvents < f.announcedChanges || !f.earlyBy)
+         return std::nullopt;
+       return RoundedMillis(*f.earlyBy);
+     }},
+    {"--scroll-events",
+     [](const WatchFacts& f) -> std::optional<std::string> {
+       if (f.scrollBarEvents < 2)
+         return std::nullopt;
+       return "on";
      }},
 };
 

@@ -41,13 +41,29 @@ struct WatchFacts {
   std::size_t middleChanges = 0;             // changes not at the ends
   std::size_t grownLines = 0;                // changes that lengthened the last line
   std::size_t linesAdded = 0;
+  // Changes that added several lines at once to a box that held lines, and the shortest time
+  // between two changes: a client that shows lines in bursts changes no more often than that.
+  std::size_t severalLinesAdded = 0, changesAddingLines = 0;
+  std::optional<std::chrono::milliseconds> leastBetweenChanges;
   std::size_t tornReadings = 0;  // the text's length differed from the length just answered
   std::size_t emptyAnswers = 0;  // an empty text from a box that held lines before and after
-  std::size_t unanswered = 0;    // no answer within the bound
+  // The longest run of empty answers, from its first to the reading with text after it: between
+  // readings with text, or from the watch's first reading when the text then came as several
+  // lines at once.
+  std::optional<std::chrono::milliseconds> longestEmptySpell;
+  bool emptyAtFirst = false;   // the first readings were empty, then several lines came at once
+  std::size_t unanswered = 0;  // no answer within the bound
   // The client's events on the conversation box that came with its changes.
   std::size_t announcedChanges = 0;
   std::string announcingEvent;  // the commonest such event and object, in words
   std::optional<std::chrono::milliseconds> eventEarliest, eventLatest;  // from the change's look
+  // Announcing events that came before the look ahead of their change: a reading after the
+  // event still saw the box unchanged. How early, the middle one (a change near another's event
+  // can take that event for its own).
+  std::size_t earlyEvents = 0;
+  std::optional<std::chrono::milliseconds> earlyBy;
+  // Value-change events on the box's scroll bars.
+  std::size_t scrollBarEvents = 0;
   std::size_t events = 0;
   // The user's lines: sent from the input box, and how they came into the conversation.
   std::size_t sentLines = 0, arrivedLines = 0, emptiedAfterArrival = 0;

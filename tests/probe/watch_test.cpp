@@ -92,6 +92,9 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
     practice::ClientOptions options;
     std::map<std::string, std::string> expected;  // "*": any value
     std::vector<std::string> absent;
+    // The room's two lines from before the watch count as added when the box first showed
+    // nothing.
+    std::size_t linesAdded = 17;
   };
   practice::ClientOptions fewLines;
   fewLines.maxConversationLines = 6;
@@ -103,6 +106,13 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
   practice::ClientOptions torn;
   torn.lineEnd = practice::ConversationLineEnd::kCr;
   torn.changesWhileRead = true;
+  practice::ClientOptions bursts;
+  bursts.burstDelivery = 2000ms;
+  bursts.raiseScrollBarEvents = true;
+  practice::ClientOptions lateBox;
+  lateBox.emptyAnswersFor = 1500ms;
+  lateBox.raiseValueChange = true;
+  lateBox.eventsEarlyBy = 200ms;
   const std::vector<Case> cases = {
       {"the stand-in's defaults, 6 lines kept",
        fewLines,
@@ -110,7 +120,8 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
         {"--keep-lines", "6"},
         {"--torn-readings", "off"},
         {"--window-events", "off"}},
-       {"--keep-chars", "--deferred-send", "--bare-breaks"}},
+       {"--keep-chars", "--deferred-send", "--bare-breaks", "--burst", "--empty-spell",
+        "--events-early", "--scroll-events"}},
       {"LF, 200 characters kept, value-change events, lines taken 300 ms late",
        otherWays,
        {{"--line-end", "lf"},
@@ -118,11 +129,21 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
         {"--torn-readings", "off"},
         {"--window-events", "on"},
         {"--deferred-send", "*"}},
-       {"--keep-lines"}},
+       {"--keep-lines", "--burst", "--empty-spell", "--events-early", "--scroll-events"}},
       {"CR, readings torn between length and text",
        torn,
        {{"--line-end", "cr"}, {"--torn-readings", "on"}, {"--window-events", "off"}},
-       {"--deferred-send"}},
+       {"--deferred-send", "--burst", "--empty-spell", "--events-early", "--scroll-events"}},
+      {"lines in bursts 2 s apart, scroll-bar events (and none of the box's own)",
+       bursts,
+       {{"--burst", "*"}, {"--scroll-events", "on"}, {"--window-events", "off"}},
+       {"--empty-spell", "--events-early"},
+       19},
+      {"empty answers for 1.5 s, value-change events 200 ms before the change",
+       lateBox,
+       {{"--empty-spell", "*"}, {"--window-events", "on"}, {"--events-early", "*"}},
+       {"--burst", "--scroll-events"},
+       19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +165,20 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
       EXPECT_GE(late, 360) << result.report;
       EXPECT_LE(late, 420) << result.report;
     }
+    // Each span as the watch can bound it: a burst no longer than the least time between two
+    // changes (the next line is said a while after a burst shows), the others to a reading.
+    const auto within = [&](const std::string& option, std::chrono::milliseconds set,
+                            std::chrono::milliseconds slack) {
+      const int seen = std::stoi(switches.at(option));
+      EXPECT_GE(seen, set.count()) << option << "\n" << result.report;
+      EXPECT_LE(seen, (set + slack).count()) << option << "\n" << result.report;
+    };
+    if (c.options.burstDelivery)
+      within("--burst", *c.options.burstDelivery, 750ms);
+    if (c.options.emptyAnswersFor > 0ms)
+      within("--empty-spell", c.options.emptyAnswersFor, 30ms);
+    if (c.options.eventsEarlyBy > 0ms)
+      within("--events-early", c.options.eventsEarlyBy, 30ms);
     // Only questions: the length and text of a box, the member list's count.
     for (const sim::LoggedMessage& message : watched.desktop.MessageLog()) {
       EXPECT_FALSE(message.posted) << message.message;
@@ -158,10 +193,11 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
     EXPECT_EQ(result.facts.joins, 1u);
     EXPECT_EQ(result.facts.leaves, 1u);
     // On the stand-in the scanner's line logic hears every line once.
-    EXPECT_EQ(result.facts.linesAdded, 17u) << result.report;
-    EXPECT_EQ(result.facts.heardOnce, 17u) << result.report;
+    EXPECT_EQ(result.facts.linesAdded, c.linesAdded) << result.report;
+    EXPECT_EQ(result.facts.heardOnce, c.linesAdded) << result.report;
     EXPECT_EQ(result.facts.lost + result.facts.doubled, 0u) << result.report;
-    EXPECT_TRUE(Contains(result.report, "would have heard each of the 17 lines once"))
+    EXPECT_TRUE(Contains(result.report, "would have heard each of the " +
+                                            std::to_string(c.linesAdded) + " lines once"))
         << result.report;
 
     // The profile, through a snapshot file, sets the stand-in as it was set.
@@ -177,6 +213,10 @@ TEST(Watch, TheProfileNamesTheSwitchesTheStandInWasSetWith) {
     EXPECT_EQ(played.changesWhileRead, c.options.changesWhileRead);
     EXPECT_EQ(played.raiseValueChange, c.options.raiseValueChange);
     EXPECT_EQ(played.deferredSend.has_value(), c.options.deferredSend.has_value());
+    EXPECT_EQ(played.burstDelivery.has_value(), c.options.burstDelivery.has_value());
+    EXPECT_EQ(played.emptyAnswersFor > 0ms, c.options.emptyAnswersFor > 0ms);
+    EXPECT_EQ(played.eventsEarlyBy > 0ms, c.options.eventsEarlyBy > 0ms);
+    EXPECT_EQ(played.raiseScrollBarEvents, c.options.raiseScrollBarEvents);
   }
 }
 
