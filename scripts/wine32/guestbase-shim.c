@@ -29,14 +29,18 @@ static unsigned long guest_base(void) {
  * such pages as zeros: a read of memory the guest never mapped must fail, as on Windows. */
 static size_t readable_from(const char* maps_path, unsigned long start, size_t count) {
   FILE* maps = fopen(maps_path, "r");
-  if (!maps) return count; /* no way to tell: as before */
+  if (!maps)
+    return count; /* no way to tell: as before */
   unsigned long reached = start, end = start + count, low, high;
   char permissions[8];
   char line[512];
   while (reached < end && fgets(line, sizeof line, maps)) {
-    if (sscanf(line, "%lx-%lx %7s", &low, &high, permissions) != 3) continue;
-    if (high <= reached) continue;
-    if (low > reached || permissions[0] != 'r') break;
+    if (sscanf(line, "%lx-%lx %7s", &low, &high, permissions) != 3)
+      continue;
+    if (high <= reached)
+      continue;
+    if (low > reached || permissions[0] != 'r')
+      break;
     reached = high;
   }
   fclose(maps);
@@ -45,7 +49,8 @@ static size_t readable_from(const char* maps_path, unsigned long start, size_t c
 
 long ptrace(enum __ptrace_request request, ...) {
   static long (*real_ptrace)(enum __ptrace_request, pid_t, void*, void*);
-  if (!real_ptrace) real_ptrace = dlsym(RTLD_NEXT, "ptrace");
+  if (!real_ptrace)
+    real_ptrace = dlsym(RTLD_NEXT, "ptrace");
   va_list args;
   va_start(args, request);
   pid_t pid = va_arg(args, pid_t);
@@ -80,16 +85,19 @@ static int is_process_memory(int fd, char* maps, size_t size) {
   char link[64], target[256];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   ssize_t length = readlink(link, target, sizeof target - 1);
-  if (length <= 4) return 0;
+  if (length <= 4)
+    return 0;
   target[length] = 0;
-  if (strncmp(target, "/proc/", 6) != 0 || strcmp(target + length - 4, "/mem") != 0) return 0;
+  if (strncmp(target, "/proc/", 6) != 0 || strcmp(target + length - 4, "/mem") != 0)
+    return 0;
   snprintf(maps, size, "%.*smaps", (int)(length - 3), target);
   return 1;
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   static ssize_t (*real_pread)(int, void*, size_t, off_t);
-  if (!real_pread) real_pread = dlsym(RTLD_NEXT, "pread64");
+  if (!real_pread)
+    real_pread = dlsym(RTLD_NEXT, "pread64");
   char maps[300];
   if (is_process_memory(fd, maps, sizeof maps)) {
     offset += guest_base();
@@ -105,9 +113,11 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   static ssize_t (*real_pwrite)(int, const void*, size_t, off_t);
-  if (!real_pwrite) real_pwrite = dlsym(RTLD_NEXT, "pwrite64");
+  if (!real_pwrite)
+    real_pwrite = dlsym(RTLD_NEXT, "pwrite64");
   char maps[300];
-  if (is_process_memory(fd, maps, sizeof maps)) offset += guest_base();
+  if (is_process_memory(fd, maps, sizeof maps))
+    offset += guest_base();
   return real_pwrite(fd, buffer, count, offset);
 }
 
