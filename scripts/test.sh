@@ -3,11 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# The 32-bit Wine stage for the i686 tests (scripts/wine32-stage.sh), asked for with
-# STORMCREST_WINE32=1: made from nothing it is a quarter of an hour or more of mostly emulated
-# work, and its tests take as long again, so it is made, or found ready, in the background while
-# the native and x86_64 builds run. Its log shows when its tests start.
-wine32=${STORMCREST_WINE32:-0}
+# The 32-bit Wine stage for the i686 tests (scripts/wine32-stage.sh): made from nothing in a few
+# minutes (fetching and unpacking natively, then one emulated wineboot), or found ready under
+# build/, in the background while the native builds run. STORMCREST_WINE32=0 leaves it out.
+wine32=${STORMCREST_WINE32:-1}
 if [[ $wine32 == 1 ]]; then
   mkdir -p build
   bash scripts/wine32-stage.sh setup >build/wine32-stage.log 2>&1 &
@@ -60,8 +59,8 @@ bash scripts/probe-watch-check.sh build/win64 build/native/practice/stormcrest-p
 
 # The i686 programs on a 32-bit Wine (Debian's, in an i386 root under qemu-user): the Win32 seam
 # and contract, the stand-in across processes and the end-to-end runs, all in one Wine session.
-# One test at a time, as under wine64; under qemu a test takes seconds, an end-to-end run up to a
-# minute. Tests that need records above 2 GiB skip there and say why.
+# Each test executable runs whole in one process (a start costs seconds under emulation); each
+# suite's cases are listed as they ran. Tests that need records above 2 GiB skip there and say why.
 if [[ $wine32 == 1 ]]; then
   cmake --preset win32 || cmake --preset win32 --fresh
   cmake --build --preset win32
@@ -69,12 +68,12 @@ if [[ $wine32 == 1 ]]; then
   cat build/wine32-stage.log
   trap 'bash scripts/wine32-stage.sh down' EXIT
   bash scripts/wine32-stage.sh up build/win32
-  ctest --preset win32
-  # What skipped there, with the reason each printed.
-  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /: Skipped$/ { getline reason; print "skipped on the stage: " name ": " reason }' \
-    build/win32/Testing/Temporary/LastTest.log
+  status=0
+  ctest --preset win32 || status=$?
+  python3 scripts/ctest-cases.py build/win32/Testing/Temporary/LastTest.log
   bash scripts/wine32-stage.sh down
   trap - EXIT
+  ((status == 0)) || exit "$status"
 fi
 
 # The release: both zips built in trees of their own (tests off), then checked as a user gets

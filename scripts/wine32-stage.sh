@@ -13,7 +13,7 @@
 #                                           i686 toolchain's emulator for the tests)
 #   scripts/wine32-stage.sh down            ends the session and unmounts all that up mounted
 #
-# Run as root (debootstrap, chroot, mount, binfmt_misc). STORMCREST_WINE32_STAGE: the stage's
+# Run as root (chroot, mount, binfmt_misc). STORMCREST_WINE32_STAGE: the stage's
 # folder (build/wine32-stage).
 #
 # Two faults of Wine under qemu-user 7.2, and what this does about them:
@@ -86,7 +86,7 @@ timed() {
 
 host_packages() {
   local missing=() package
-  for package in debootstrap qemu-user-static gcc libc6-dev wine64; do
+  for package in qemu-user-static gcc libc6-dev wine64; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
       missing+=("$package")
   done
@@ -120,35 +120,63 @@ mirror() {
   echo "${uri:-http://deb.debian.org/debian}"
 }
 
-make_root() {
-  unmount_all
-  rm -rf --one-file-system "$chroot_dir"
-  debootstrap --arch=i386 --variant=minbase "$suite" "$chroot_dir" "$(mirror)" >"$stage/debootstrap.log"
+# The i386 packages Wine needs, fetched by the host's own apt with a state of the stage's own (an
+# empty dpkg status, i386 alone), so the host's apt and dpkg settings stay as they were.
+apt_options() {
+  local apt=$stage/apt
+  printf '%s\n' -o "Dir::State=$apt" -o "Dir::State::Lists=$apt/lists" \
+    -o "Dir::State::status=$apt/status" -o "Dir::Cache=$apt/cache" \
+    -o "Dir::Cache::archives=$apt/archives" -o "Dir::Etc::SourceList=$apt/sources.list" \
+    -o "Dir::Etc::SourceParts=$apt/sources.list.d" -o "Dir::Etc::Preferences=$apt/preferences" \
+    -o "Dir::Etc::PreferencesParts=$apt/preferences.d" -o APT::Architecture=i386 \
+    -o APT::Architectures=i386 -o Debug::NoLocking=1 -o Acquire::Languages=none \
+    -o APT::Install-Recommends=false
 }
 
-install_wine() {
-  local main
+fetch_packages() {
+  local apt=$stage/apt main options
   main=$(mirror)
+  rm -rf "$apt"
+  mkdir -p "$apt/lists/partial" "$apt/cache" "$apt/archives/partial" "$apt/sources.list.d" \
+    "$apt/preferences.d"
+  : >"$apt/status"
   printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s-security %s-security main\n' \
-    "$main" "$suite" "$main" "$suite" "${main%/debian}/debian" "$suite" \
-    >"$chroot_dir/etc/apt/sources.list"
-  cp -L /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
-  # dpkg's fsyncs cost much under emulation and buy nothing for a root made again if cut short.
-  echo force-unsafe-io >"$chroot_dir/etc/dpkg/dpkg.cfg.d/stormcrest-unsafe-io"
-  mount_system
-  # A run cut short in dpkg leaves it half done; apt refuses to go on until it is finished.
-  in_chroot dpkg --configure -a
-  in_chroot apt-get update -qq
-  in_chroot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    wine wine32 >"$stage/apt.log"
-  in_chroot apt-get clean
+    "$main" "$suite" "$main" "$suite" "${main%/debian}/debian" "$suite" >"$apt/sources.list"
+  mapfile -t options < <(apt_options)
+  apt-get "${options[@]}" update -qq
+  # wine32's closure, and what the stage runs besides: env, the server's sh, ldconfig.
+  apt-get "${options[@]}" install -y -qq --download-only wine32 libc6 libc-bin coreutils dash \
+    >"$stage/apt.log"
+}
+
+# Unpacked as files, no package scripts run (under emulation they were most of the setup's time);
+# the dynamic linker's cache made by the host's ldconfig, which reads the root's own settings.
+make_root() {
+  local package
+  unmount_all
+  rm -rf --one-file-system "$chroot_dir"
+  mkdir -p "$chroot_dir"/{proc,dev,sys,tmp,root,etc} "$chroot_dir/usr/local/bin"
+  chmod 1777 "$chroot_dir/tmp"
+  for package in "$stage"/apt/archives/*.deb; do
+    dpkg-deb -x "$package" "$chroot_dir"
+  done
+  printf 'root:x:0:0:root:/root:/bin/sh\n' >"$chroot_dir/etc/passwd"
+  printf 'root:x:0:\n' >"$chroot_dir/etc/group"
+  ldconfig -r "$chroot_dir"
+  # The one package script Wine needs: libwine's makes its zlib1.dll from the mingw build.
+  mkdir -p "$chroot_dir/tmp/libwine"
+  dpkg-deb -e "$stage"/apt/archives/libwine_*.deb "$chroot_dir/tmp/libwine"
+  in_chroot /bin/sh /tmp/libwine/postinst configure
+  rm -rf "$chroot_dir/tmp/libwine"
+  [[ -x $chroot_dir/usr/lib/wine/wine ]] || die "no /usr/lib/wine/wine in the unpacked root"
+  dpkg-deb -f "$stage"/apt/archives/wine32_*.deb Version >"$stage/wine32.version"
 }
 
 # The host's wineserver64, with what it loads, and the shim; WINESERVER names the wrapper.
 install_server() {
   local host_version stage_version
   host_version=$(dpkg-query -W -f='${Version}' wine64)
-  stage_version=$(chroot "$chroot_dir" dpkg-query -W -f='${Version}' wine32)
+  stage_version=$(cat "$stage/wine32.version")
   [[ $host_version == "$stage_version" ]] ||
     die "the host's wine64 is $host_version, the stage's wine32 $stage_version: their servers differ"
   mkdir -p "$chroot_dir/lib64" "$chroot_dir/usr/lib/x86_64-linux-gnu" "$chroot_dir/usr/local/lib"
@@ -198,10 +226,11 @@ prepare() {
   mkdir -p "$stage"
   timed "host packages" 900 host_packages
   register_i386
-  # A later step's mark holds only on the root it was made on.
-  [[ -f $stage/done-root ]] || rm -f "$stage"/done-*
-  step root 1800 make_root
-  step wine 2400 install_wine
+  # A later step's mark holds only on what the earlier ones made.
+  [[ -f $stage/done-packages ]] || rm -f "$stage"/done-*
+  [[ -f $stage/done-root ]] || rm -f "$stage"/done-prefix
+  step packages 1200 fetch_packages
+  step root 600 make_root
   # Cheap, and follows the host's wineserver64 if it changes.
   timed server 300 install_server
   step prefix 1800 make_prefix
@@ -240,7 +269,7 @@ serve() {
 start_session() {
   local attempt
   for attempt in 1 2 3; do
-    setsid bash "$0" _do serve 9>&- &
+    setsid bash "$0" _do serve 9>&- </dev/null >/dev/null 2>&1 &
     if timeout 180 bash "$0" _do in_chroot /usr/lib/wine/wine cmd /c exit \
       </dev/null >/dev/null 2>&1; then
       return
