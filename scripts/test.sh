@@ -7,6 +7,10 @@ bash scripts/install-deps.sh
 # minutes (fetching and unpacking natively, then one emulated wineboot), or found ready under
 # build/, in the background while the native builds run. STORMCREST_WINE32=0 leaves it out.
 wine32=${STORMCREST_WINE32:-1}
+if [[ $wine32 == 1 ]] && ! bash scripts/wine32-stage.sh check; then
+  echo "test.sh: THE i686 TESTS DO NOT RUN on this machine (above); everything else does"
+  wine32=0
+fi
 if [[ $wine32 == 1 ]]; then
   mkdir -p build
   bash scripts/wine32-stage.sh setup >build/wine32-stage.log 2>&1 &

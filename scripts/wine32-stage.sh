@@ -12,6 +12,7 @@
 #                                           runs it in that session, from the current folder (the
 #                                           i686 toolchain's emulator for the tests)
 #   scripts/wine32-stage.sh down            ends the session and unmounts all that up mounted
+#   scripts/wine32-stage.sh check           whether this machine can hold the stage, and why not
 #
 # Run as root (chroot, mount, binfmt_misc). STORMCREST_WINE32_STAGE: the stage's
 # folder (build/wine32-stage).
@@ -317,6 +318,16 @@ run() {
   exit "$status"
 }
 
+# Whether this machine can hold the stage at all: root, and a kernel that runs i386 code through
+# qemu (binfmt_misc). Says why not.
+check() {
+  [[ $(id -u) == 0 ]] || { say "cannot run here: not root (chroot, mount, binfmt_misc)"; return 1; }
+  [[ -x /usr/bin/qemu-i386-static ]] || host_packages >/dev/null ||
+    { say "cannot run here: qemu-user-static cannot be installed"; return 1; }
+  ( register_i386 ) 2>/dev/null ||
+    { say "cannot run here: this kernel takes no binfmt_misc handler for i386"; return 1; }
+}
+
 main() {
   local command=${1:-}
   shift || true
@@ -328,9 +339,10 @@ main() {
       flock 9
       "$command" "$@"
       ;;
+    check) check ;;
     run) run "$@" ;;
     _do) "$@" ;;  # one step of the above, under a time bound
-    *) die "usage: wine32-stage.sh setup | up [DIR...] | run PROGRAM.exe [ARGS...] | down" ;;
+    *) die "usage: wine32-stage.sh setup | up [DIR...] | run PROGRAM.exe [ARGS...] | down | check" ;;
   esac
 }
 
