@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# The probe on a real Windows client, replayed: under wine64, stormcrest-probe.exe (started by
+# The probe on a real Windows client, replayed: under Wine, stormcrest-probe.exe (started by
 # practice-client.exe once the stand-in's windows are up) writes a snapshot of the stand-in; the
 # practice room then plays one scenario against that snapshot and against the stand-in itself,
 # and the two transcripts must be the same.
-#   probe-replay-check.sh WIN64-BUILD-DIR PATH/TO/stormcrest-practice
+#   probe-replay-check.sh WINDOWS-BUILD-DIR PATH/TO/stormcrest-practice
+# STORMCREST_WINE_RUNNER: what runs a Windows exe (default scripts/wine-run.sh; the i686 build's is
+# "scripts/wine32-stage.sh run", with the stage up on that build tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(cd "${1:?usage: probe-replay-check.sh WIN64-BUILD-DIR PATH/TO/stormcrest-practice}" && pwd)
-practice=${2:?usage: probe-replay-check.sh WIN64-BUILD-DIR PATH/TO/stormcrest-practice}
+root=$(pwd)
+usage="usage: probe-replay-check.sh WINDOWS-BUILD-DIR PATH/TO/stormcrest-practice"
+build=$(cd "${1:?$usage}" && pwd)
+practice=$(cd "$(dirname "${2:?$usage}")" && pwd)/$(basename "$2")
+read -r -a runner <<<"${STORMCREST_WINE_RUNNER:-scripts/wine-run.sh}"
+runner[0]=$root/${runner[0]}
 
-work=$(mktemp -d)
+# Inside the build tree: the 32-bit stage sees that tree alone.
+work=$(mktemp -d "$build/probe-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 windows_path() { echo "Z:${1//\//\\}"; }
 
 # The client runs for 10 s from the probe's start (the probe takes about one), 60 s at most.
 echo "10 end" >"$work/client-script.txt"
-timeout 180 bash scripts/wine-run.sh "$build/practice/practice-client.exe" --quit-after 60 \
-  --script "$(windows_path "$work/client-script.txt")" --render raw --program "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out \
-$(windows_path "$work/snapshot.txt")" >"$work/client.txt"
+(cd "$build" && timeout 300 bash "${runner[@]}" "$build/practice/practice-client.exe" \
+  --quit-after 60 --script "$(windows_path "$work/client-script.txt")" --render raw --program \
+  "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out $(windows_path "$work/snapshot.txt")") \
+  >"$work/client.txt"
 if [[ ! -s $work/snapshot.txt ]]; then
   echo "probe-replay-check: the probe wrote no snapshot; the client printed:" >&2
   cat "$work/client.txt" >&2
@@ -47,8 +55,8 @@ SCRIPT
 # Something happened in the room: two silent runs would be the same too.
 grep -q '\* Bobby is now ignored' "$work/stand-in.txt"
 if ! diff -u "$work/stand-in.txt" "$work/replayed.txt"; then
-  echo "probe-replay-check: the snapshot from Wine plays differently from the stand-in" >&2
+  echo "probe-replay-check: the snapshot from $(basename "$build") plays differently from the stand-in" >&2
   exit 1
 fi
-echo "probe-replay-check: the snapshot taken under wine64 plays the same" \
+echo "probe-replay-check: the snapshot taken by $(basename "$build")'s probe plays the same" \
   "$(wc -l <"$work/stand-in.txt")-line transcript as the stand-in"

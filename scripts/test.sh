@@ -75,6 +75,12 @@ if [[ $wine32 == 1 ]]; then
   status=0
   ctest --preset win32 || status=$?
   python3 scripts/ctest-cases.py build/win32/Testing/Temporary/LastTest.log
+  # The i686 probe beside the i686 practice-client.exe, its snapshot replayed as under wine64.
+  if ((status == 0)); then
+    STORMCREST_WINE_RUNNER="scripts/wine32-stage.sh run" \
+      bash scripts/probe-replay-check.sh build/win32 build/native/practice/stormcrest-practice ||
+      status=$?
+  fi
   bash scripts/wine32-stage.sh down
   trap - EXIT
   ((status == 0)) || exit "$status"
