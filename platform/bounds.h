@@ -49,14 +49,15 @@ inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 80ms;
 // ...this one, reached once the room has been quiet this long. A line said in a quiet room waits
 // up to the interval (plus the timer's lateness) to be seen. Past the first quiet spell a look asks
 // the client one thing, the conversation's length, where the box's length has shown each of its
-// changes so far; a box whose length stays put as lines come has its start asked for too.
+// changes so far, or its start where that has; else it asks both.
 inline constexpr std::chrono::milliseconds kChatQuietestScanInterval = 220ms;
 inline constexpr std::chrono::milliseconds kChatQuietestAfter = 8s;
 static_assert(kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) / 2 <
                   kChatQuietestScanInterval &&
               kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) >=
                   kChatQuietestScanInterval);
-// The box's length has shown this many changes in a row: a quiet look asks it alone.
+// The box's length has shown this many changes in a row: a quiet look asks it alone. Else, where
+// its start has (a full box pushing out its oldest lines as long as those it adds), the start.
 inline constexpr int kChatLengthTrustedAfter = 3;
 // A look whose cheap test (the conversation's length and first characters) shows nothing new reads
 // no further; a whole reading still comes at least this often, so that a change the test cannot
@@ -69,11 +70,20 @@ inline constexpr int kChatEventsTrustedAfter = 3;
 // ...and then come on their own only this often, in case the events stop; a change found by such
 // a look, unannounced, ends the trust and brings the polling pace back.
 inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
-// Meanwhile the room on top is checked this often (a window lookup, no message to the client), so
-// that another room brought on top without an event is noticed at once.
-inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 80ms;
+// Meanwhile the room on top is checked this often (a window lookup, no message to the client). A
+// room brought on top with an event (Windows raises them for a window shown, reordered or focused)
+// is looked at at once; one brought on top with none (Wine raises none of those) is noticed within
+// this, plus the timer's lateness. Each check is a timer wakeup: under Wine one every 250 ms cost
+// 0.14-0.22 % of a core more than one a second in a quiet room, past the 0.5 % goal.
+inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 1s;
+static_assert(kChatTrustedScanInterval % kChatTrustedRoomCheckInterval == 0ms);
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
+// The room found under another of the client's windows on top (an instant message over the room)
+// is taken to be the room while that window stays on top, and the client's windows are walked
+// again this often: a room brought right under the top window, which only a program does, is
+// noticed within this. Any change of the top window is noticed at the next look.
+inline constexpr std::chrono::milliseconds kChatCoveredRoomWalk = 1s;
 // A room's first readings are its start, never news: it settles once its box has shown the same
 // text this long (a client filling it in pieces, or answering nothing at first, is still at it
 // before)...

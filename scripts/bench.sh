@@ -9,6 +9,8 @@
 #
 # STORMCREST_BEFORE_EXE=PATH (an x86_64 stormcrest.exe of an earlier build): its footprint is
 # measured in the same turns as this build's, and the row gives what each adds.
+# STORMCREST_BENCH_ONLY=chat-scanner: builds and runs bench_latency alone under wine64 (windows and
+# chat lines seen, the chat scanners side by side), a quarter of an hour or less once built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,6 +28,12 @@ cleanup() {
 trap cleanup EXIT
 rows=$work/rows
 : >"$rows"
+
+only=${STORMCREST_BENCH_ONLY:-}
+if [[ -n $only && $only != chat-scanner ]]; then
+  echo "bench.sh: STORMCREST_BENCH_ONLY is chat-scanner or unset, not '$only'" >&2
+  exit 2
+fi
 
 say() { printf '== %s\n' "$*" >&2; }
 
@@ -47,63 +55,74 @@ has_target() {
 }
 
 # --- Builds ---------------------------------------------------------------------------------
-say "building natively ($native)"
-cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORMCREST_BENCH=ON >&2
-cmake --build "$native" -j2 --target bench_pure bench_room_sim bench_practice_memory >&2
-# Everything else too, for the suite; a target someone is halfway through shows up in its figure.
-cmake --build "$native" -j2 >&2 || say "some native targets did not build"
-cmake --build "$native" -j2 --target bench_virtual_suites >&2 || say "some suite copies did not build"
+if [[ -z $only ]]; then
+  say "building natively ($native)"
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORMCREST_BENCH=ON >&2
+  cmake --build "$native" -j2 --target bench_pure bench_room_sim bench_practice_memory >&2
+  # Everything else too, for the suite; a target someone is halfway through shows up in its figure.
+  cmake --build "$native" -j2 >&2 || say "some native targets did not build"
+  cmake --build "$native" -j2 --target bench_virtual_suites >&2 ||
+    say "some suite copies did not build"
+fi
 
 say "building for Windows x86_64 ($win64)"
 cmake -S . -B "$win64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSTORMCREST_BENCH=ON -DSTORMCREST_TESTS=OFF >&2
-win64_targets=(bench_wait bench_footprint)
-for target in bench_latency bench_room_win32 stormcrest; do
-  has_target "$win64" "$target" && win64_targets+=("$target")
-done
+if [[ -n $only ]]; then
+  win64_targets=(bench_latency)
+else
+  win64_targets=(bench_wait bench_footprint)
+  for target in bench_latency bench_room_win32 stormcrest; do
+    has_target "$win64" "$target" && win64_targets+=("$target")
+  done
+fi
 cmake --build "$win64" -j2 --target "${win64_targets[@]}" >&2
 
-say "building for Windows i686 ($win32)"
-cmake -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DSTORMCREST_TESTS=OFF >&2
-if has_target "$win32" stormcrest; then
-  cmake --build "$win32" -j2 --target stormcrest >&2
+if [[ -z $only ]]; then
+  say "building for Windows i686 ($win32)"
+  cmake -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DSTORMCREST_TESTS=OFF >&2
+  if has_target "$win32" stormcrest; then
+    cmake --build "$win32" -j2 --target stormcrest >&2
+  fi
 fi
 
 # --- Pure work and the simulated desktop -------------------------------------------------------
-say "fades and command parsing"
-"$native/bench/bench_pure" --benchmark_min_time=0.2 >"$work/pure" 2>&1
-take_rows "$work/pure"
+if [[ -z $only ]]; then
+  say "fades and command parsing"
+  "$native/bench/bench_pure" --benchmark_min_time=0.2 >"$work/pure" 2>&1
+  take_rows "$work/pure"
 
-say "room costs on the simulated desktop"
-"$native/bench/bench_room_sim" >"$work/room_sim" 2>&1
-take_rows "$work/room_sim"
+  say "room costs on the simulated desktop"
+  "$native/bench/bench_room_sim" >"$work/room_sim" 2>&1
+  take_rows "$work/room_sim"
 
-say "the practice room's memory over virtual time"
-"$native/bench/bench_practice_memory" >"$work/practice_memory" 2>&1
-take_rows "$work/practice_memory"
+  say "the practice room's memory over virtual time"
+  "$native/bench/bench_practice_memory" >"$work/practice_memory" 2>&1
+  take_rows "$work/practice_memory"
 
-say "the simulated suite"
-start=$(date +%s.%N)
-set +e
-ctest --test-dir "$native" -j2 >"$work/ctest" 2>&1
-ctest_status=$?
-set -e
-end=$(date +%s.%N)
-tail -3 "$work/ctest" >&2
-summary=$(grep -E 'tests passed|tests failed' "$work/ctest" | tail -1)
-virtual=0
-for suite in "$native"/bench/bench_virtual_*; do
-  [[ -x $suite ]] || continue
-  "$suite" --gtest_brief=1 >/dev/null 2>"$work/virtual" || true
-  seconds=$(sed -n 's/^virtual time: \([0-9.]*\) s$/\1/p' "$work/virtual" | tail -1)
-  printf '%s: %s s of virtual time\n' "$(basename "$suite")" "${seconds:-?}" >&2
-  virtual=$(awk -v a="$virtual" -v b="${seconds:-0}" 'BEGIN { print a + b }')
-done
-wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
-outcome=$([[ $ctest_status == 0 ]] && echo "all pass" || echo "FAILURES: $summary")
-row "Simulated suite wall time (ctest -j2, native)" "< 10 s" "$wall s; $outcome" \
-  "$(awk -v v="$virtual" -v w="$wall" 'BEGIN { printf "%.1f h of virtual time inside: %.0fx real time", v / 3600, v / w }')"
+  say "the simulated suite"
+  start=$(date +%s.%N)
+  set +e
+  ctest --test-dir "$native" -j2 >"$work/ctest" 2>&1
+  ctest_status=$?
+  set -e
+  end=$(date +%s.%N)
+  tail -3 "$work/ctest" >&2
+  summary=$(grep -E 'tests passed|tests failed' "$work/ctest" | tail -1)
+  virtual=0
+  for suite in "$native"/bench/bench_virtual_*; do
+    [[ -x $suite ]] || continue
+    "$suite" --gtest_brief=1 >/dev/null 2>"$work/virtual" || true
+    seconds=$(sed -n 's/^virtual time: \([0-9.]*\) s$/\1/p' "$work/virtual" | tail -1)
+    printf '%s: %s s of virtual time\n' "$(basename "$suite")" "${seconds:-?}" >&2
+    virtual=$(awk -v a="$virtual" -v b="${seconds:-0}" 'BEGIN { print a + b }')
+  done
+  wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
+  outcome=$([[ $ctest_status == 0 ]] && echo "all pass" || echo "FAILURES: $summary")
+  row "Simulated suite wall time (ctest -j2, native)" "< 10 s" "$wall s; $outcome" \
+    "$(awk -v v="$virtual" -v w="$wall" 'BEGIN { printf "%.1f h of virtual time inside: %.0fx real time", v / 3600, v / w }')"
+fi
 
 # --- Under Wine ------------------------------------------------------------------------------
 wine=/usr/lib/wine/wine64
@@ -134,45 +153,51 @@ wine_bench() {
   take_rows "$work/$name"
 }
 
-say "CPU while waiting (wine64)"
-wine_bench "$win64/bench/bench_wait.exe"
+if [[ -z $only ]]; then
+  say "CPU while waiting (wine64)"
+  wine_bench "$win64/bench/bench_wait.exe"
+fi
 if [[ -f $win64/bench/bench_latency.exe ]]; then
   say "seeing the client change (wine64)"
   wine_bench "$win64/bench/bench_latency.exe"
-  say "room costs against the stand-in client (wine64)"
-  wine_bench "$win64/bench/bench_room_win32.exe"
+  if [[ -z $only ]]; then
+    say "room costs against the stand-in client (wine64)"
+    wine_bench "$win64/bench/bench_room_win32.exe"
+  fi
 else
   row "Seeing the client change (wine64)" "see goals" "not measured: no stand-in client build"
 fi
 
 # --- Footprint -------------------------------------------------------------------------------
-say "footprint"
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|comctl32|comdlg32|ole32|oleaut32|msvcrt|ws2_32|winmm|uxtheme|shlwapi|version|imm32|ntdll|ucrtbase|api-ms-win-[a-z0-9-]*)\.dll$'
-for build in "$win64:x86_64" "$win32:i686"; do
-  dir=${build%%:*}
-  arch=${build##*:}
-  exe=$(find "$dir" -name stormcrest.exe -type f -not -path '*/CMakeFiles/*' | head -1)
-  if [[ -z $exe ]]; then
-    row "stormcrest.exe size ($arch)" "≤ 1 MiB" "not measured: not built"
-    continue
-  fi
-  bytes=$(stat -c %s "$exe")
-  row "stormcrest.exe size ($arch, MinSizeRel, static)" "≤ 1 MiB" \
-    "$(awk -v b="$bytes" 'BEGIN { printf "%.0f KiB (%.2f MiB)", b / 1024, b / 1048576 }')"
-  dlls=$("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -fu)
-  others=$(tr '[:upper:]' '[:lower:]' <<<"$dlls" | grep -Ev "$system_dlls" || true)
-  row "DLLs stormcrest.exe imports ($arch)" "the system's only" \
-    "$(tr '\n' ' ' <<<"$dlls" | sed 's/ $//')" \
-    "$([[ -z $others ]] && echo "all the system's" || echo "NOT the system's: $(tr '\n' ' ' <<<"$others")")"
-  if [[ $arch == x86_64 ]]; then
-    before=()
-    if [[ -n ${STORMCREST_BEFORE_EXE:-} ]]; then
-      before=(--before "$(sed 's|/|\\|g; s|^|Z:|' <<<"$(realpath "$STORMCREST_BEFORE_EXE")")")
+if [[ -z $only ]]; then
+  say "footprint"
+  system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|comctl32|comdlg32|ole32|oleaut32|msvcrt|ws2_32|winmm|uxtheme|shlwapi|version|imm32|ntdll|ucrtbase|api-ms-win-[a-z0-9-]*)\.dll$'
+  for build in "$win64:x86_64" "$win32:i686"; do
+    dir=${build%%:*}
+    arch=${build##*:}
+    exe=$(find "$dir" -name stormcrest.exe -type f -not -path '*/CMakeFiles/*' | head -1)
+    if [[ -z $exe ]]; then
+      row "stormcrest.exe size ($arch)" "≤ 1 MiB" "not measured: not built"
+      continue
     fi
-    wine_bench "$win64/bench/bench_footprint.exe" "$(sed 's|/|\\|g; s|^|Z:|' <<<"$root/$exe")" \
-      "${before[@]}"
-  fi
-done
+    bytes=$(stat -c %s "$exe")
+    row "stormcrest.exe size ($arch, MinSizeRel, static)" "≤ 1 MiB" \
+      "$(awk -v b="$bytes" 'BEGIN { printf "%.0f KiB (%.2f MiB)", b / 1024, b / 1048576 }')"
+    dlls=$("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -fu)
+    others=$(tr '[:upper:]' '[:lower:]' <<<"$dlls" | grep -Ev "$system_dlls" || true)
+    row "DLLs stormcrest.exe imports ($arch)" "the system's only" \
+      "$(tr '\n' ' ' <<<"$dlls" | sed 's/ $//')" \
+      "$([[ -z $others ]] && echo "all the system's" || echo "NOT the system's: $(tr '\n' ' ' <<<"$others")")"
+    if [[ $arch == x86_64 ]]; then
+      before=()
+      if [[ -n ${STORMCREST_BEFORE_EXE:-} ]]; then
+        before=(--before "$(sed 's|/|\\|g; s|^|Z:|' <<<"$(realpath "$STORMCREST_BEFORE_EXE")")")
+      fi
+      wine_bench "$win64/bench/bench_footprint.exe" "$(sed 's|/|\\|g; s|^|Z:|' <<<"$root/$exe")" \
+        "${before[@]}"
+    fi
+  done
+fi
 
 # --- The table -------------------------------------------------------------------------------
 printf '%s, machine: cpp, %s cores (%s)\n\n' "$(date -u '+%Y-%m-%d %H:%M UTC')" "$(nproc)" \
