@@ -73,9 +73,8 @@ inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
 // Meanwhile the room on top is checked this often (a window lookup, no message to the client). A
 // room brought on top with an event (Windows raises them for a window shown, reordered or focused)
 // is looked at at once; one brought on top with none (Wine raises none of those) is noticed within
-// this, plus the timer's lateness. Each check is a timer wakeup: under Wine one every 250 ms cost
-// 0.14-0.22 % of a core more than one a second in a quiet room, past the 0.5 % goal.
-inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 1s;
+// this, plus the timer's lateness, as the quietest polling pace would notice it.
+inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 250ms;
 static_assert(kChatTrustedScanInterval % kChatTrustedRoomCheckInterval == 0ms);
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
