@@ -12,21 +12,25 @@
 # top-level CMakeLists.txt), and the zips' times come from SOURCE_DATE_EPOCH, by default the time
 # of the last commit.
 #
-# Usage: scripts/package.sh [--clean] [--build-root DIR] [--dist DIR]
+# Usage: scripts/package.sh [--clean] [--build-root DIR] [--dist DIR] [--preset-trees]
 #        scripts/package.sh --check-reproducible
 #   --clean               start the build trees afresh (DIR/package-win64, DIR/package-win32;
 #                         DIR is build unless given)
+#   --preset-trees        take the exes from the win64 and win32 presets' trees (build/win64,
+#                         build/win32) instead: the same exes (the tests and benchmarks beside
+#                         them change none of their flags), built there once for the tests
 #   --check-reproducible  package twice from clean trees at two different paths and compare the
 #                         bytes; leaves the first result in dist/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-clean=0 build_root=build dist=dist
+clean=0 build_root=build dist=dist preset_trees=0
 while (($#)); do
   case $1 in
     --clean) clean=1 ;;
     --build-root) build_root=${2:?--build-root wants a folder}; shift ;;
     --dist) dist=${2:?--dist wants a folder}; shift ;;
+    --preset-trees) preset_trees=1 ;;
     --check-reproducible)
       started=$SECONDS
       # One time for both, even if a commit lands between them.
@@ -66,12 +70,12 @@ mkdir -p "$dist"
 rm -f "$dist"/stormcrest-*-win64.zip "$dist"/stormcrest-*-win32.zip "$dist/SHA256SUMS"
 zips=()
 for arch in win64 win32; do
-  build=$build_root/package-$arch
+  build=$build_root/package-$arch configure=(-DSTORMCREST_TESTS=OFF -DSTORMCREST_BENCH=OFF)
+  ((preset_trees)) && build=build/$arch configure=()
   ((clean)) && rm -rf "$build"
   log=$(mktemp)
-  # Tests off: the release is the exes alone. Their link maps tell which runtime went into them.
-  if ! { cmake --preset "$arch" -B "$build" -DSTORMCREST_TESTS=OFF -DSTORMCREST_BENCH=OFF \
-           "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Wl,-Map=link.map" &&
+  # Tests off in a tree of its own: the release is the exes alone.
+  if ! { cmake --preset "$arch" -B "$build" "${configure[@]}" &&
          cmake --build "$build" -j2 --target stormcrest stormcrest-probe; } >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"

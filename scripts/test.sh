@@ -86,8 +86,9 @@ if [[ $wine32 == 1 ]]; then
   ((status == 0)) || exit "$status"
 fi
 
-# The release: both zips built in trees of their own (tests off), then checked as a user gets
-# them (listing, sums, the exe's header and imports, the notices). This is also the i686 build:
-# its exes are checked against Windows XP there, as shipped.
-bash scripts/package.sh
+# The release: both zips, their exes those built and tested above (scripts/package.sh alone builds
+# them in trees of their own, tests off: the same bytes), then checked as a user gets them
+# (listing, sums, the exe's header and imports, the notices). The i686 exes are checked against
+# Windows XP there, as shipped.
+bash scripts/package.sh --preset-trees
 python3 scripts/check-package.py
