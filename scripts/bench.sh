@@ -10,7 +10,9 @@
 # STORMCREST_BEFORE_EXE=PATH (an x86_64 stormcrest.exe of an earlier build): its footprint is
 # measured in the same turns as this build's, and the row gives what each adds.
 # STORMCREST_BENCH_ONLY=chat-scanner: builds and runs bench_latency alone under wine64 (windows and
-# chat lines seen, the chat scanners side by side), a quarter of an hour or less once built.
+# chat lines seen, the chat scanners side by side), about 17 minutes once built.
+# STORMCREST_QUIET_LINES=N: bench_latency's lines after a quiet spell long enough for the quietest
+# pace, for each of the program's scanner pairs (default 21; each takes about 9 s a pair).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -159,7 +161,11 @@ if [[ -z $only ]]; then
 fi
 if [[ -f $win64/bench/bench_latency.exe ]]; then
   say "seeing the client change (wine64)"
-  wine_bench "$win64/bench/bench_latency.exe"
+  quiet_lines=()
+  if [[ -n ${STORMCREST_QUIET_LINES:-} ]]; then
+    quiet_lines=(--quiet-lines "$STORMCREST_QUIET_LINES")
+  fi
+  wine_bench "$win64/bench/bench_latency.exe" "${quiet_lines[@]}"
   if [[ -z $only ]]; then
     say "room costs against the stand-in client (wine64)"
     wine_bench "$win64/bench/bench_room_win32.exe"

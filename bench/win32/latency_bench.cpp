@@ -5,14 +5,24 @@
 // (bench/baseline_chat_scanner) and two of the scanner before its quiet pace stepped down
 // (bench/earlier_chat_scanner), side by side in rounds: their processor time (ours and Wine's
 // server's) and the messages they send the client in a quiet room, with a line a second and with
-// a line every 100 ms, each line's delay, and the delay of the first line after the quiet room.
-//   bench_latency.exe [--trials N] [--rounds N] [--unix-pid N] [--wineserver-pid N]
+// a line every 100 ms, each line's delay, and the delay of the first line after a quiet spell:
+// after the quiet room, the program's pairs say a few lines more, each after a spell of its own,
+// most long enough for the looks to have stepped down to their quietest pace, some shorter.
+//   bench_latency.exe [--trials N] [--rounds N] [--quiet-lines N] [--short-quiet-lines N]
+//                     [--unix-pid N] [--wineserver-pid N]
+// --quiet-lines: lines after a spell of kQuietSettle or more, for each of the program's pairs in a
+// run (default 21, shared out over the rounds; at least one a round); --short-quiet-lines: lines
+// after a spell of kShortSpellLeast to kShortSpellMost (default 6); each spell with a random part
+// of kSpellJitter added. Each long one adds about 9 s to the run for each pair, each short one
+// about 5 s.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +55,15 @@ constexpr int kRoomEntries = 23;
 constexpr std::chrono::milliseconds kSettle = bounds::kChatQuietSpell + 500ms;
 // A quiet room's phase settles until the looks have stepped down to their quietest pace.
 constexpr std::chrono::milliseconds kQuietSettle = bounds::kChatQuietestAfter + 500ms;
+// Shorter spells, where the looks have stepped down part of the way (80 to 160 ms apart): the
+// spells a user meets most. They are spread evenly over this range.
+constexpr std::chrono::milliseconds kShortSpellLeast = bounds::kChatQuietSpell + 500ms;
+constexpr std::chrono::milliseconds kShortSpellMost = bounds::kChatQuietestAfter - 500ms;
+constexpr int kShortSpellSteps = 6;
+// Each line after a quiet spell waits a further random part of the quietest pace: the spells are
+// timed from a look, and the looks come on a fixed schedule after it, so without this every line
+// would land at the same point between two looks, not anywhere as a user's does.
+constexpr std::chrono::milliseconds kSpellJitter = bounds::kChatQuietestScanInterval;
 constexpr std::chrono::milliseconds kMeasured = 6s;
 constexpr std::chrono::milliseconds kLastLines = 500ms;
 // Lines said before a phase's settling, one after the other (each seen before the next): the
@@ -76,6 +95,20 @@ WindowHandle FindCompleteImWindow(Desktop& desktop) {
   }
   return window;
 }
+
+// The delays of lines said after a quiet spell, each scanner's, from the stand-in's end of saying
+// the line.
+struct LineDelays {
+  std::vector<double> ms;
+  int said = 0;
+  int reports = 0;  // both scanners together
+
+  void Add(const LineDelays& other) {
+    ms.insert(ms.end(), other.ms.begin(), other.ms.end());
+    said += other.said;
+    reports += other.reports;
+  }
+};
 
 struct Trials {
   std::vector<double> latenciesMs;  // from the stand-in's start of the change
@@ -208,17 +241,23 @@ class LatencyBench {
     int said = 0;
     int reports = 0;           // reports of lines said in the phase, both scanners together
     std::size_t messages = 0;  // messages the pair sent the client in the measured part
-    // A quiet room's: the delays of the line said once it was measured, the first after quiet.
-    std::vector<double> afterQuietMs;
+    // A quiet room's: the lines said once it was measured, the first after the quiet room and the
+    // others after further spells: long enough for the quietest pace (kQuietSettle or more), and
+    // shorter.
+    LineDelays afterQuiet;
+    LineDelays afterShortSpell;
     std::size_t looks = 0;       // the pair's looks in the measured part
     std::size_t wokenLooks = 0;  // of them, looks the client's window events brought
   };
 
   // Two scanners of one kind on the stand-in's room, which says a line every `period` (0: none),
   // as the program runs them, with the stand-in raising a window event on each change of its
-  // conversation or none: only the measured part counts.
+  // conversation or none: only the measured part counts. In a quiet room, once it is measured, a
+  // line is said; then one more after each of `quietSpells`, counted from the moment both
+  // scanners reported the line before.
   template <class Pair>
-  Phase ScannerPhase(const CpuMeter& meter, std::chrono::milliseconds period, bool clientEvents) {
+  Phase ScannerPhase(const CpuMeter& meter, std::chrono::milliseconds period, bool clientEvents,
+                     const std::vector<std::chrono::milliseconds>& quietSpells = {}) {
     Phase phase;
     if (!standIn_.Post(kWindowEvents, clientEvents ? 1 : 0))
       return phase;
@@ -226,6 +265,7 @@ class LatencyBench {
     std::uint64_t firstTrial = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t afterQuietTrial = std::numeric_limits<std::uint64_t>::max();
     int warmUpReports = 0;
+    std::vector<std::uint64_t> shortSpellTrials;
     {
       MessageCountingDesktop counting(desktop_);
       Pair pair(counting, events_);
@@ -244,8 +284,12 @@ class LatencyBench {
           }
           const std::int64_t done = stimulus_.DoneCounterOf(trial);
           if (trial >= afterQuietTrial) {
+            const bool shortSpell = std::find(shortSpellTrials.begin(), shortSpellTrials.end(),
+                                              trial) != shortSpellTrials.end();
+            LineDelays& delays = shortSpell ? phase.afterShortSpell : phase.afterQuiet;
+            ++delays.reports;
             if (done != 0)
-              phase.afterQuietMs.push_back(CounterMilliseconds(seen - done));
+              delays.ms.push_back(CounterMilliseconds(seen - done));
             return;
           }
           ++phase.reports;
@@ -282,10 +326,27 @@ class LatencyBench {
       phase.wokenLooks = wokenAfter - wokenBefore;
       talker.reset();
       if (period.count() == 0) {
-        afterQuietTrial = NextTrial();
-        if (standIn_.Post(kSayLine, afterQuietTrial)) {
-          events_.SpinUntil([&] { return phase.afterQuietMs.size() >= 2; },
+        afterQuietTrial = lastTrial_ + 1;
+        const auto sayAfterQuiet = [&](bool shortSpell) {
+          events_.WaitUntil(events_.SteadyNow() + Jitter());
+          const std::uint64_t trial = NextTrial();
+          if (shortSpell)
+            shortSpellTrials.push_back(trial);
+          LineDelays& delays = shortSpell ? phase.afterShortSpell : phase.afterQuiet;
+          const int reportsBefore = delays.reports;
+          if (!standIn_.Post(kSayLine, trial))
+            return false;
+          ++delays.said;
+          events_.SpinUntil([&] { return delays.reports >= reportsBefore + 2; },
                             events_.SteadyNow() + bench_bounds::kChatLineSeen);
+          return true;
+        };
+        if (sayAfterQuiet(false)) {
+          for (const std::chrono::milliseconds spell : quietSpells) {
+            events_.WaitUntil(events_.SteadyNow() + spell);
+            if (!sayAfterQuiet(spell < kQuietSettle))
+              break;
+          }
         }
       }
       events_.WaitUntil(events_.SteadyNow() + kLastLines);
@@ -309,6 +370,10 @@ class LatencyBench {
 
  private:
   std::uint64_t NextTrial() { return ++lastTrial_; }
+  std::chrono::milliseconds Jitter() {
+    return std::chrono::milliseconds(std::uniform_int_distribution<std::chrono::milliseconds::rep>(
+        0, kSpellJitter.count() - 1)(random_));
+  }
 
   SharedStimulus& stimulus_;
   StandInProcess& standIn_;
@@ -316,6 +381,7 @@ class LatencyBench {
   stormcrest::win32::Win32EventLoop events_;
   std::optional<client::ChatScanner> scanner_;
   std::uint64_t lastTrial_ = 0;
+  std::mt19937 random_{19};  // a fixed seed: the same spells each run
 };
 
 std::string Milliseconds(double value) {
@@ -383,7 +449,8 @@ struct PairFigures {
   std::vector<double> ours;
   std::vector<double> server;
   std::vector<double> delaysMs;
-  std::vector<double> afterQuietMs;
+  LineDelays afterQuiet;
+  LineDelays afterShortSpell;
   std::vector<double> messagesPerSecond;
   int said = 0;
   int reports = 0;
@@ -392,7 +459,8 @@ struct PairFigures {
     ours.push_back(phase.cpu.processPercent);
     messagesPerSecond.push_back(static_cast<double>(phase.messages) /
                                 std::chrono::duration<double>(kMeasured).count());
-    afterQuietMs.insert(afterQuietMs.end(), phase.afterQuietMs.begin(), phase.afterQuietMs.end());
+    afterQuiet.Add(phase.afterQuiet);
+    afterShortSpell.Add(phase.afterShortSpell);
     if (phase.cpu.serverPercent)
       server.push_back(*phase.cpu.serverPercent);
     delaysMs.insert(delaysMs.end(), phase.delaysMs.begin(), phase.delaysMs.end());
@@ -414,15 +482,18 @@ struct PairFigures {
   std::string Messages() const {
     return Format("%.1f messages a second to the client", Median(messagesPerSecond));
   }
-  std::string AfterQuiet() const {
-    if (afterQuietMs.empty())
+  static std::string AfterSpell(const LineDelays& delays) {
+    if (delays.ms.empty())
       return "none seen";
-    return "median " + Milliseconds(Median(afterQuietMs)) + ", p99 " +
-           Milliseconds(Quantile(afterQuietMs, 0.99)) + ", max " +
-           Milliseconds(Quantile(afterQuietMs, 1)) +
-           Format(" (%.0f lines, each seen by both scanners)",
-                  static_cast<double>(afterQuietMs.size()) / 2);
+    const int missing = 2 * delays.said - delays.reports;
+    return "median " + Milliseconds(Median(delays.ms)) + ", p99 " +
+           Milliseconds(Quantile(delays.ms, 0.99)) + ", max " +
+           Milliseconds(Quantile(delays.ms, 1)) +
+           Format(" (%.0f lines, each seen by both scanners", delays.said) +
+           (missing != 0 ? Format(", %.0f reports missing)", missing) : std::string(")"));
   }
+  std::string AfterQuiet() const { return AfterSpell(afterQuiet); }
+  std::string AfterShortSpell() const { return AfterSpell(afterShortSpell); }
   std::string Delays() const {
     std::string text = "median " + Milliseconds(Median(delaysMs)) + ", p99 " +
                        Milliseconds(Quantile(delaysMs, 0.99));
@@ -462,14 +533,41 @@ void Report(const std::string& figure, const std::string& goal, const Trials& tr
            "median vs peers' half poll interval: " + ratio);
 }
 
+// The spells before the lines a program's pair says after the quiet room in `round`, its first
+// line not counted: its share of `quietLines` long spells and of `shortQuietLines` shorter ones,
+// the two kinds taking turns.
+std::vector<std::chrono::milliseconds> QuietSpells(int round, int rounds, int quietLines,
+                                                   int shortQuietLines) {
+  const int longOnes = quietLines / rounds + (round < quietLines % rounds ? 1 : 0) - 1;
+  std::vector<std::chrono::milliseconds> shortOnes;
+  for (int line = round; line < shortQuietLines; line += rounds) {
+    shortOnes.push_back(kShortSpellLeast + (kShortSpellMost - kShortSpellLeast) *
+                                               (line % kShortSpellSteps) / (kShortSpellSteps - 1));
+  }
+  std::vector<std::chrono::milliseconds> spells;
+  for (std::size_t i = 0; std::cmp_less(i, longOnes) || i < shortOnes.size(); ++i) {
+    if (std::cmp_less(i, longOnes))
+      spells.push_back(kQuietSettle);
+    if (i < shortOnes.size())
+      spells.push_back(shortOnes[i]);
+  }
+  return spells;
+}
+
 int Run(int argc, char** argv) {
   int trials = 200;
   int rounds = 3;
+  int quietLines = 21;
+  int shortQuietLines = 6;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--trials") == 0)
       trials = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--rounds") == 0)
       rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--quiet-lines") == 0)
+      quietLines = std::max(0, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--short-quiet-lines") == 0)
+      shortQuietLines = std::max(0, std::atoi(argv[i + 1]));
   }
   const CpuMeter meter = CpuMeter::FromArguments(argc, argv);
   const std::string name = "StormcrestBenchStimulus" + std::to_string(GetCurrentProcessId());
@@ -527,6 +625,8 @@ int Run(int argc, char** argv) {
     const CpuShare timer = bench.IdlePhase(meter, true);
     timerOurs.push_back(timer.processPercent);
     timerServer.push_back(timer.serverPercent.value_or(0));
+    const std::vector<std::chrono::milliseconds> quietSpells =
+        QuietSpells(round, rounds, quietLines, shortQuietLines);
     for (Room& room : rooms) {
       // Which kind goes first turns from round to round.
       for (int turn = 0; turn < kKinds; ++turn) {
@@ -535,18 +635,23 @@ int Run(int argc, char** argv) {
             kind == kBaseline ? bench.ScannerPhase<BaselinePair>(meter, room.period, false)
             : kind == kEarlier
                 ? bench.ScannerPhase<EarlierPair>(meter, room.period, false)
-                : bench.ScannerPhase<ProgramPair>(meter, room.period, kind == kClientEvents);
+                : bench.ScannerPhase<ProgramPair>(meter, room.period, kind == kClientEvents,
+                                                  room.period.count() == 0
+                                                      ? quietSpells
+                                                      : std::vector<std::chrono::milliseconds>{});
         room.figures[kind].Add(phase);
         std::printf(
             "round %d, %s, two scanners %s: %.3f %% + wineserver %.3f %%, %d lines, %zu "
             "delays, median %.1f ms, max %.1f ms; %zu looks (%zu woken by events), %zu "
-            "messages; first line after: %s\n",
+            "messages; first line after: %s; after a shorter spell: %s\n",
             round + 1, room.name, kKindNames[kind], phase.cpu.processPercent,
             phase.cpu.serverPercent.value_or(0), phase.said, phase.delaysMs.size(),
             Median(phase.delaysMs), Quantile(phase.delaysMs, 1), phase.looks, phase.wokenLooks,
             phase.messages,
-            phase.afterQuietMs.empty() ? "-"
-                                       : Milliseconds(Quantile(phase.afterQuietMs, 1)).c_str());
+            phase.afterQuiet.ms.empty() ? "-" : PairFigures::AfterSpell(phase.afterQuiet).c_str(),
+            phase.afterShortSpell.ms.empty()
+                ? "-"
+                : PairFigures::AfterSpell(phase.afterShortSpell).c_str());
       }
     }
   }
@@ -590,13 +695,19 @@ int Run(int argc, char** argv) {
            "≤ 0.5 % of a core above no scanner, wineserver included; ≤ 5 messages a second",
            quiet.figures[kPolling].CpuAbove(floorTotal) + ", " + quiet.figures[kPolling].Messages(),
            versus(quiet.figures[kPolling]));
+  const std::string longSpell = Format("%.1f s or more (the quietest pace)",
+                                       std::chrono::duration<double>(kQuietSettle).count());
+  const std::string shortSpell =
+      Format("%.1f", std::chrono::duration<double>(kShortSpellLeast).count()) +
+      Format("-%.1f s", std::chrono::duration<double>(kShortSpellMost + kSpellJitter).count());
   for (const Kind kind : {kClientEvents, kPolling}) {
-    PrintRow(std::string("First line after a quiet room, ") +
-                 (kind == kClientEvents ? "the client raising window events"
-                                        : "the client raising none (polling)") +
-                 " (Win32, wine64)",
+    const std::string client = kind == kClientEvents ? "the client raising window events"
+                                                     : "the client raising none (polling)";
+    PrintRow("First line after a quiet spell of " + longSpell + ", " + client + " (Win32, wine64)",
              "p99 ≤ 250 ms", quiet.figures[kind].AfterQuiet(),
-             "before the step-down: " + earlier.AfterQuiet());
+             "before the step-down (after the quiet room alone): " + earlier.AfterQuiet());
+    PrintRow("First line after a quiet spell of " + shortSpell + ", " + client + " (Win32, wine64)",
+             "p99 ≤ 250 ms", quiet.figures[kind].AfterShortSpell());
   }
   for (const Room& room : rooms) {
     if (room.period.count() == 0)
