@@ -20,7 +20,7 @@ wine=/usr/lib/wine/wine64
 # A prefix of its own: the tests' prefix draws nothing, and the screenshot's keeps 96 dpi.
 export WINEPREFIX=$root/$build/wine-prefix-dpi WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
-windows_path() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
+source scripts/x11-shots.sh
 
 work=$(mktemp -d)
 xvfb=
@@ -41,28 +41,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-if [[ ! -f $WINEPREFIX/.stormcrest-ready ]]; then
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1 || true
-  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
-    /d false /f >/dev/null 2>&1
-  "${wine%64}server" -w
-  touch "$WINEPREFIX/.stormcrest-ready"
-fi
-
-# WIDTHxHEIGHT+X+Y of the program's window that shows now.
-visible_program_window() {
-  local id info
-  for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Stormcrest²".*/\1/p'); do
-    info=$(xwininfo -id "$id")
-    grep -q 'Map State: IsViewable' <<<"$info" || continue
-    printf '%sx%s+%s+%s\n' "$(sed -n 's/^ *Width: *//p' <<<"$info")" \
-      "$(sed -n 's/^ *Height: *//p' <<<"$info")" \
-      "$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" \
-      "$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
-    return
-  done
-}
+ready_prefix
 
 # OK again until the greeting has gone: a first start in a fresh session can be slow to greet,
 # and a press before the box is there is lost.
@@ -90,19 +69,12 @@ for dpi in 96 144; do
     --script "$(windows_path "$work/script.txt")" --log "$(windows_path "$work/client.log")" \
     --quit-after 60 >"$work/client.out" 2>&1 &
   client=$!
-  tries=0
-  until grep -q 'Bobby: shot Form3$' "$work/client.log" 2>/dev/null; do
-    if ((++tries > 600)); then
-      echo "dpi-screenshots: no main window at $dpi dpi within two minutes; the client's log:" >&2
-      cat "$work/client.log" >&2 || true
-      exit 1
-    fi
-    sleep 0.2
-  done
-  tries=0
-  until geometry=$(visible_program_window) && [[ -n $geometry ]] || ((++tries > 50)); do
-    sleep 0.2
-  done
+  if ! wait_for_marker "$work/client.log" "Bobby: shot Form3" 120; then
+    echo "dpi-screenshots: no main window at $dpi dpi within two minutes; the client's log:" >&2
+    cat "$work/client.log" >&2 || true
+    exit 1
+  fi
+  geometry=$(wait_for_program_window)
   sleep 0.5  # the window's last paint
   if [[ -z $geometry ]]; then
     echo "dpi-screenshots: no window of the program shows at $dpi dpi; the windows:" >&2

@@ -21,52 +21,25 @@ export WINEPREFIX=$root/$build/wine-prefix-x11 WINEDEBUG=-all WINEDLLOVERRIDES="
 # Windows-1252 as the ANSI code page, as in the tests.
 export LC_ALL=C.UTF-8
 
-windows_path() { sed 's|/|\\|g; s|^|Z:|' <<<"$1"; }
-
-# WIDTHxHEIGHT+X+Y of the program's window that shows now (the program captions all three alike).
-visible_program_window() {
-  local id info
-  for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Stormcrest²".*/\1/p'); do
-    info=$(xwininfo -id "$id")
-    grep -q 'Map State: IsViewable' <<<"$info" || continue
-    printf '%sx%s+%s+%s\n' "$(sed -n 's/^ *Width: *//p' <<<"$info")" \
-      "$(sed -n 's/^ *Height: *//p' <<<"$info")" \
-      "$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" \
-      "$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
-    return
-  done
-}
+source scripts/x11-shots.sh
 
 # On the virtual display: makes the prefix on first use, starts the client and the program, and
 # cuts each window out of the screen as its marker comes.
 shoot() {
   local work=$1
-  if [[ ! -f $WINEPREFIX/.stormcrest-ready ]]; then
-    mkdir -p "$WINEPREFIX"
-    "$wine" wineboot --init >/dev/null 2>&1 || true
-    "${wine%64}server" -w
-    touch "$WINEPREFIX/.stormcrest-ready"
-  fi
+  ready_prefix
   "$wine" "$(windows_path "$root/$build/practice/practice-client.exe")" \
     --program "$(windows_path "$root/$build/app/main/stormcrest.exe")" \
     --script "$(windows_path "$work/script.txt")" --log "$(windows_path "$work/client.log")" \
     --quit-after 60 >"$work/client.out" 2>&1 &
-  local client=$! form tries geometry
+  local client=$! form geometry
   for form in Form3 Form2 Form1; do
-    tries=0
-    until grep -q "Bobby: shot $form\$" "$work/client.log" 2>/dev/null; do
-      if ((++tries > 300)); then
-        echo "no $form within a minute; the client's log:" >&2
-        cat "$work/client.log" >&2 || true
-        return 1
-      fi
-      sleep 0.2
-    done
-    # The window may show a moment after the marker on a slow first start.
-    tries=0
-    until geometry=$(visible_program_window) && [[ -n $geometry ]] || ((++tries > 50)); do
-      sleep 0.2
-    done
+    if ! wait_for_marker "$work/client.log" "Bobby: shot $form" 60; then
+      echo "no $form within a minute; the client's log:" >&2
+      cat "$work/client.log" >&2 || true
+      return 1
+    fi
+    geometry=$(wait_for_program_window)
     if [[ -z $geometry ]]; then
       echo "$form: no window of the program shows" >&2
       return 1
