@@ -120,9 +120,10 @@ $(windows_path "$snapshot")" >"$work/$name-client.txt"
 watch defaults "--keep-lines 8 --torn-readings on" \
   "--line-end crlf" "--keep-lines 8" "--torn-readings on" "--window-events off" \
   "--keep-chars absent" "--deferred-send absent"
-# Torn readings are not asked of this set either way: with window events on, the watch's look comes
-# the moment the event does, and on an idle machine it can land between the stand-in's steps of one
-# change (9 of 17 readings torn in one run), which the watch then rightly reports.
+# Torn readings are not asked of this set either way: on an idle machine the watch once found 9 of
+# this LF box's first 17 readings differing from the length just answered (none once the box cut
+# its top), though the stand-in sets its text in one step; until that is understood, the switch is
+# left to the watch.
 watch other-ways "--line-end lf --keep-chars 300 --window-events on --deferred-send 300" \
   "--line-end lf" "--keep-chars 300" "--window-events on" \
   "--deferred-send >=250" "--keep-lines absent"
