@@ -21,12 +21,19 @@ inline constexpr std::chrono::milliseconds kImOutcome = 10s;
 // One message sent to the client's windows (a hung client must not hang the program).
 inline constexpr std::chrono::milliseconds kSendMessage = 5s;
 // The chat room's input box to let go of a line after its Enter (the client has taken it), before
-// the user's half-typed draft goes back in or the next line is typed over it.
+// the user's half-typed draft goes back in. A line of ours the client has not taken is never typed
+// over (its pending Enter would say what replaced it): the next line waits this long for it too,
+// then is given up untyped.
 inline constexpr std::chrono::milliseconds kChatLineTaken = 2s;
-// A line still in the box past that bound: the box is looked at this often, and for this long,
-// so that the draft held back goes in by itself once the client has taken the line. Past it the
-// draft goes back after the program's next line in that box.
+// A line still in the box past that bound is looked at this often (the box's length alone, one
+// message, while it stays put), so that keys the user types behind it are out before the client
+// takes the box; as often as a wait on the client's windows looks.
+inline constexpr std::chrono::milliseconds kHeldLineLook = 10ms;
+// Once it has gone, a draft held back that finds the box holding the user's newer words looks
+// this often for the box to be empty again.
 inline constexpr std::chrono::milliseconds kHeldDraftLook = 200ms;
+// Both looks stop this long after they began. The line and the draft are still known past it: the
+// program's next line in that box waits for the line, and the draft goes back after it.
 inline constexpr std::chrono::milliseconds kHeldDraftWatch = 60s;
 // The probe's whole look at the client. Past it the probe asks the client nothing more and reports
 // what it has; a window lookup or caption read costs the client nothing and goes on.

@@ -527,7 +527,8 @@ std::optional<LResult> ClientModel::MemberListMessage(Room& room, const ClientMe
   const auto count = static_cast<LResult>(room.members.size());
   switch (message.message) {
     case lb::kGetCount:
-      return count;
+      // Past its entries the list answers as for an entry gone: LB_ERR.
+      return faults_.memberCountNonsense ? LResult{1} << 30 : count;
     case lb::kGetItemData: {
       const auto index = static_cast<LResult>(message.wParam);
       if (index < 0 || index >= count)

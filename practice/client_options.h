@@ -73,6 +73,7 @@ struct ClientFaults {
   bool imWindowNeverCloses = false;  // the send icon does nothing
   bool errorBoxAlways = false;       // every send raises the error box
   bool enterNeverSends = false;      // Enter in the input box does nothing: the line stays
+  bool memberCountNonsense = false;  // the member list reports 2^30 entries (LB_GETCOUNT)
 };
 
 }  // namespace stormcrest::practice

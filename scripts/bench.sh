@@ -60,7 +60,8 @@ has_target() {
 if [[ -z $only ]]; then
   say "building natively ($native)"
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORMCREST_BENCH=ON >&2
-  cmake --build "$native" -j2 --target bench_pure bench_room_sim bench_practice_memory >&2
+  cmake --build "$native" -j2 --target bench_pure bench_room_sim bench_practice_memory \
+    bench_held_line >&2
   # Everything else too, for the suite; a target someone is halfway through shows up in its figure.
   cmake --build "$native" -j2 >&2 || say "some native targets did not build"
   cmake --build "$native" -j2 --target bench_virtual_suites >&2 ||
@@ -98,6 +99,10 @@ if [[ -z $only ]]; then
   say "room costs on the simulated desktop"
   "$native/bench/bench_room_sim" >"$work/room_sim" 2>&1
   take_rows "$work/room_sim"
+
+  say "a line the client holds"
+  "$native/bench/bench_held_line" >"$work/held_line" 2>&1
+  take_rows "$work/held_line"
 
   say "the practice room's memory over virtual time"
   "$native/bench/bench_practice_memory" >"$work/practice_memory" 2>&1

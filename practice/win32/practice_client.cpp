@@ -37,10 +37,9 @@ constexpr std::string_view kUsage =
     "(or --quit-after); with one, until the script's end. --program starts that program once\n"
     "the client is up, and the script's times count from then. Faults: member-window-never-opens,\n"
     "ignore-box-never-toggles, im-window-never-opens, im-window-never-closes, error-box-always,\n"
-    "enter-never-sends. --deferred-send: Enter in the input box posts the client a message and "
-    "the\n"
-    "line is taken from the box only when it is handled, MS later (past 2000, later than the\n"
-    "program waits for it). --records high: the members'\n"
+    "enter-never-sends, member-count-nonsense. --deferred-send: Enter in the input box posts the\n"
+    "client a message and the line is taken from the box only when it is handled, MS later\n"
+    "(past 2000, later than the program waits for it). --records high: the members'\n"
     "records at 0x80000000 and above, as in a large-address-aware client.\n";
 
 // The fault switches by their option names.
@@ -55,6 +54,7 @@ constexpr FaultName kFaultNames[] = {
     {"im-window-never-closes", &ClientFaults::imWindowNeverCloses},
     {"error-box-always", &ClientFaults::errorBoxAlways},
     {"enter-never-sends", &ClientFaults::enterNeverSends},
+    {"member-count-nonsense", &ClientFaults::memberCountNonsense},
 };
 
 // Digits only, up to a day's worth of milliseconds.

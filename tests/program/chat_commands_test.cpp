@@ -64,6 +64,21 @@ TEST(ListCommands, EmptyArgumentMatchesEveryoneButTheUserAndAloneDoesNothing) {
   EXPECT_FALSE(room.client.model().IsIgnored(room.room, "Bob22"));
 }
 
+// A client whose member list reports 2^30 entries: those past its three read as empty names,
+// which are no member, so the empty argument ends after the three and the next command runs.
+TEST(ListCommands, EntriesThatReadAsEmptyNamesAreNoMember) {
+  ProgramRoom room;
+  room.client.model().faults().memberCountNonsense = true;
+  room.Say(10, ".x ");
+  room.Say(11, ".unx rob");
+  room.Run(40);
+  EXPECT_THAT(room.LinesFrom(10),
+              ElementsAre("10.000 Bob22: .x ", "11.000 Bob22: .unx rob",
+                          "12.000 Bob22: " + XedLine("Bobby"), "15.000 Bob22: " + XedLine("jimbob"),
+                          "18.000 Bob22: " + XedLine("Rob"), "21.000 Bob22: " + UnxedLine("Rob")));
+  EXPECT_EQ(room.Window(form3::kName)->ListCount(form3::kList1), 3);
+}
+
 TEST(ListCommands, NoMatchSaysNothingAndMakesNoWait) {
   ProgramRoom room;
   room.Say(10, ".x zzz");

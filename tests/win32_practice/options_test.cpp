@@ -48,12 +48,13 @@ TEST(PracticeClientOptions, EveryOptionTakesItsValue) {
 }
 
 TEST(PracticeClientOptions, TheClientAsARealOneMayBe) {
-  const ParsedOptions parsed =
-      ParseOptions({"--deferred-send", "300", "--records", "high", "--fault", "enter-never-sends"});
+  const ParsedOptions parsed = ParseOptions({"--deferred-send", "300", "--records", "high",
+                                             "--fault", "enter-never-sends,member-count-nonsense"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.settings.deferredSend, 300ms);
   EXPECT_TRUE(parsed.settings.highRecords);
   EXPECT_TRUE(parsed.settings.faults.enterNeverSends);
+  EXPECT_TRUE(parsed.settings.faults.memberCountNonsense);
   const ParsedOptions plain = ParseOptions({"--records", "low"});
   EXPECT_FALSE(plain.settings.highRecords);
   EXPECT_FALSE(plain.settings.deferredSend);

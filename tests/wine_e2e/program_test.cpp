@@ -122,6 +122,48 @@ TEST_F(WineSession, XWorksAClientWithHighRecordsThatTakesItsLinesLateAndKeepsThe
                        "* ignored: Bobby, jimbob"});
 }
 
+// A client that takes its lines seconds after Enter, past the program's bound, with the user's
+// half-typed line in the box before the load lines come: the program never types over a line the
+// client still holds (its pending Enter would say what replaced it, the draft at last), so the
+// lines said are the program's own, whole and in order, and the draft is back in the box, unsaid.
+class LateClient : public WineSession {
+ protected:
+  void SayTheLoadLinesOver(std::string_view deferral, const Entries& said) {
+    ClientRun& client = StartClient(true, {"--deferred-send", std::string(deferral)});
+    ASSERT_NO_FATAL_FAILURE(FindProgram(client));
+    ASSERT_NE(WaitForGreeting(), nullptr);
+    const HWND room =
+        FindWindowExA(FindWindowExA(ClientFrame(client), nullptr, "MDIClient", nullptr), nullptr,
+                      "AOL Child", "Lobby");
+    const HWND input =
+        FindWindowExA(room, FindWindowExA(room, nullptr, "RICHCNTL", nullptr), "RICHCNTL", nullptr);
+    SendMessageA(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("half a thought"));
+    ASSERT_TRUE(windows_.PressOk());
+    Expect(client, said, 30s);
+    const auto box = [&] {
+      char text[64] = {};
+      SendMessageA(input, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+      return std::string(text);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return box() == "half a thought"; }, kProgramReacts))
+        << "the box holds \"" << box() << "\"";
+    // Any Enter the client still had pending would have said the box by now.
+    loop_.WaitUntil(loop_.SteadyNow() + 6s);
+    CloseClient(client, {"* program still running at the end: stopped", "* input: half a thought",
+                         "* ignored:"});
+  }
+};
+
+TEST_F(LateClient, TakingLinesInsideTwiceTheBoundGetsEveryLoadLine) {
+  SayTheLoadLinesOver("3500", LoadLines());
+}
+
+TEST_F(LateClient, TakingLinesLaterStillNeverGetsTheDraftSaid) {
+  // The second line waits out its bound while the first is held, and is given up untyped.
+  const Entries load = LoadLines();
+  SayTheLoadLinesOver("5000", Entries{load[0], load[2]});
+}
+
 TEST_F(WineSession, ImsOffSendsTheImOffMessageAndSaysSo) {
   ClientRun& client = StartProgramBesideClient();
   UserSays(".imsoff");
