@@ -58,9 +58,10 @@ struct StandIn {
       model.Join(room, member);
   }
 
-  ProbeResult Probe(bool mask = false) {
+  ProbeResult Probe(bool mask = false, int maxWindows = ProbeOptions{}.maxWindows) {
     ProbeOptions options;
     options.mask = mask;
+    options.maxWindows = maxWindows;
     options.now = [this] { return clock.Now(); };
     return RunProbe(desktop, options);
   }
@@ -379,6 +380,19 @@ TEST(ProbeVerdict, EachFailureOfTheMemberListIsNamedWithWhatToDo) {
        ".unx find nobody; chat works, and so do instant messages. What to do: share the snapshot "
        "(stormcrest-probe.exe --mask)"},
   };
+  // The list found by the locator but cut from the walk (a client with more windows than the walk
+  // takes, the list among the last): nothing of it is read.
+  {
+    StandIn standIn({"Bobby", "jimbob", "Rob"});
+    const int list = standIn.Probe().snapshot.memberList;
+    ASSERT_GT(list, 1);
+    const ProbeResult cut = standIn.Probe(false, list - 1);
+    EXPECT_EQ(VerdictOf(cut.report),
+              "verdict: the room's member list cannot be read (it did not answer, or lies outside "
+              "the windows walked): .x and .unx find nobody; chat works, and so do instant "
+              "messages. What to do: share the snapshot (stormcrest-probe.exe --mask)")
+        << cut.report;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StandIn standIn({"Bobby", "jimbob", "Rob"}, c.options);
