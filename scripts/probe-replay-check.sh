@@ -75,5 +75,6 @@ if ! diff -u "$work/stand-in.txt" "$work/replayed.txt"; then
   echo "probe-replay-check: the snapshot from $(basename "$build") plays differently from the stand-in" >&2
   exit 1
 fi
-echo "probe-replay-check: the snapshot taken by $(basename "$build")'s probe plays the same" \
+echo "probe-replay-check: the snapshot taken by $(basename "$build")'s probe of" \
+  "$(basename "$(dirname "$(dirname "$client")")")'s practice-client.exe plays the same" \
   "$(wc -l <"$work/stand-in.txt")-line transcript as the stand-in"

@@ -102,7 +102,7 @@ fi
 # its memory across the two (list commands and their confirmations with and without the client's
 # window events, commands in one burst, a client that takes its lines late with the user's
 # draft, an IM command, a conversation torn between its length and its text), then the probe's
-# report of the i686 client and its snapshot replayed. Left out for time, as they meet no more of
+# report of the i686 client and its snapshot replayed, and of the x86_64 one in that session. Left out for time, as they meet no more of
 # the client there: the second start, the greeting and the link sender (the program's own
 # windows) and the client ended mid-command.
 if [[ $wow64 == 1 ]]; then
@@ -128,6 +128,13 @@ if [[ $wow64 == 1 ]]; then
     STORMCREST_WINE_RUNNER="scripts/wine32-stage.sh --wow64 run" STORMCREST_PRACTICE_CLIENT=$i686_client \
       bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice ||
       status=$?
+    # And beside the x86_64 client in the same session: the server's shim leaves a native
+    # process's memory where it is (moved like the emulated client's, every name read empty).
+    if ((status == 0)); then
+      STORMCREST_WINE_RUNNER="scripts/wine32-stage.sh --wow64 run" \
+        bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice ||
+        status=$?
+    fi
   else
     cat build/wow64-stage/e2e.log
   fi
