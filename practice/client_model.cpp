@@ -570,6 +570,12 @@ std::optional<LResult> ClientModel::MemberListMessage(Room& room, const ClientMe
 ClientModel::Member ClientModel::MakeMember(std::string_view screenName) {
   Member member;
   member.screenName = std::string(screenName);
+  if (options_.unreadableNames) {
+    member.entryRecord = host_.Allocate(kEntryRecordSize);
+    if (member.entryRecord != 0)
+      host_.WriteMemory(member.entryRecord, EntryRecordBytes(0));
+    return member;
+  }
   member.nameRecord = host_.Allocate(kNameRecordSize);
   member.entryRecord = host_.Allocate(kEntryRecordSize);
   if (member.nameRecord != 0 && member.entryRecord != 0) {

@@ -60,7 +60,7 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
     return "";
   }
   if (option == "--bare-breaks" || option == "--torn-readings" || option == "--window-events" ||
-      option == "--scroll-events") {
+      option == "--scroll-events" || option == "--unreadable-names") {
     const bool bareBreaks = option == "--bare-breaks";
     const std::string_view yes = bareBreaks ? "keep" : "on";
     const std::string_view no = bareBreaks ? "strip" : "off";
@@ -69,7 +69,8 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
     bool& setting = bareBreaks                    ? options.keepBareBreaks
                     : option == "--torn-readings" ? options.changesWhileRead
                     : option == "--window-events" ? options.raiseValueChange
-                                                  : options.raiseScrollBarEvents;
+                    : option == "--scroll-events" ? options.raiseScrollBarEvents
+                                                  : options.unreadableNames;
     setting = value == yes;
     return "";
   }
@@ -89,7 +90,9 @@ std::string_view ConversationOptionsUsage() {
          "change each time it scrolls to a new line), --burst MS (0; lines show together MS after\n"
          "the first), --empty-spell MS (0; the box answers nothing for MS from its first asking),\n"
          "--fill-pieces MS (0; from its first asking it shows its lines in 3 pieces MS apart),\n"
-         "--events-early MS (0; the value change comes MS before the text changes).\n";
+         "--events-early MS (0; the value change comes MS before the text changes).\n"
+         "Its memory: --unreadable-names on|off (off; on: every entry record points at a name\n"
+         "record never mapped, so no member's name can be read from the client's memory).\n";
 }
 
 }  // namespace stormcrest::practice

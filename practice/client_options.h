@@ -47,6 +47,10 @@ struct ClientOptions {
   std::chrono::milliseconds fillInPiecesEvery{0};
   // With raiseValueChange, the event comes this long before the text changes (0: right after).
   std::chrono::milliseconds eventsEarlyBy{0};
+  // Every entry record points at a name record the client never mapped (address 0), as a client
+  // whose records the program cannot follow: the member list and the client work as always, but
+  // no member's name can be read from its memory.
+  bool unreadableNames = false;
   // The box's vertical scroll bar raises EVENT_OBJECT_VALUECHANGE each time the box scrolls to a
   // new line, that is while the box still grows; a full box scrolls no further.
   bool raiseScrollBarEvents = false;
@@ -57,7 +61,8 @@ inline constexpr std::size_t kFillPieces = 3;
 
 // The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
 // --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off, --window-events on|off,
-// --burst MS, --empty-spell MS, --fill-pieces MS, --events-early MS, --scroll-events on|off.
+// --burst MS, --empty-spell MS, --fill-pieces MS, --events-early MS, --scroll-events on|off; and
+// --unreadable-names on|off, of its memory.
 // nullopt: not one of them;
 // "" once applied; else what is wrong with the value.
 std::optional<std::string> ApplyConversationOption(std::string_view option, std::string_view value,

@@ -1,7 +1,9 @@
 // The probe's short report: what each of the program's locators finds in the snapshot's client,
 // or the step where it breaks, with the member list's records and the conversation's last lines.
 #include <algorithm>
+#include <optional>
 
+#include "client/room.h"
 #include "client/window_locators.h"
 #include "probe/probe.h"
 
@@ -215,6 +217,44 @@ class Reporter {
       Line("error box: " + std::to_string(findings_.errorBoxes) + " \"America Online\" box open");
   }
 
+  // Why the ignore commands cannot have the members' names, what that does and what the user can
+  // do; nullopt when every name was read. The commands match names read from the client's
+  // memory: a name not read is a member they never find.
+  struct NamesBroken {
+    std::string why;
+    std::string effect;
+    std::string remedy;
+  };
+  static constexpr std::string_view kShare = "share the snapshot (stormcrest-probe.exe --mask)";
+
+  std::optional<NamesBroken> MemberNamesBroken() const {
+    const std::string none = ".x and .unx find nobody";
+    if (snapshot_.memberList == 0)
+      return NamesBroken{
+          "the room's member list cannot be read (it did not answer, or lies outside the windows "
+          "walked)",
+          none, std::string(kShare)};
+    if (snapshot_.memberCount <= 0)
+      return NamesBroken{"the room's member list answers " + std::to_string(snapshot_.memberCount) +
+                             " entries (a room lists you at least)",
+                         none, std::string(kShare)};
+    if (!findings_.processOpened)
+      return NamesBroken{"the client's process cannot be opened for reading", none,
+                         "start stormcrest.exe (and this probe) with at least the client's "
+                         "rights: simplest, both normally"};
+    const auto listed =
+        std::min<std::int64_t>(snapshot_.memberCount, client::kMaxMemberListEntries);
+    const auto read = std::ranges::count_if(
+        snapshot_.entries, [](const CapturedEntry& entry) { return !entry.name.empty(); });
+    if (read >= listed)
+      return std::nullopt;
+    return NamesBroken{
+        std::to_string(listed - read) + " of " + std::to_string(listed) +
+            " member names cannot be read from the client's memory",
+        read > 0 ? ".x and .unx never find those members" : none,
+        "try the other build (the -win32 or the -win64 zip), and " + std::string(kShare)};
+  }
+
   void Verdict() {
     if (!chatRoomBroken_.empty()) {
       Line(
@@ -230,6 +270,11 @@ class Reporter {
           "room");
     } else if (findings_.clientStoppedAnswering) {
       Line("verdict: the client stopped answering; look again when it is not busy");
+    } else if (const std::optional<NamesBroken> names = MemberNamesBroken()) {
+      Line("verdict: " + names->why + ": " + names->effect + "; chat works, " +
+           (keywordBroken_.empty() ? "and so do instant messages"
+                                   : "instant messages do not (no keyword box)") +
+           ". What to do: " + names->remedy);
     } else if (!keywordBroken_.empty()) {
       Line("verdict: chat and ignores work; .imx, .imunx, .imson and .imsoff do not");
     } else {

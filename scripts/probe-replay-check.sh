@@ -6,6 +6,8 @@
 #   probe-replay-check.sh WINDOWS-BUILD-DIR PATH/TO/stormcrest-practice
 # STORMCREST_WINE_RUNNER: what runs a Windows exe (default scripts/wine-run.sh; the i686 build's is
 # "scripts/wine32-stage.sh run", with the stage up on that build tree).
+# STORMCREST_PRACTICE_CLIENT: the stand-in client to probe, when not the build's own (the WOW64
+# stage probes the i686 one with the x86_64 probe).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -19,23 +21,38 @@ runner[0]=$root/${runner[0]}
 work=$(mktemp -d "$build/probe-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 windows_path() { echo "Z:${1//\//\\}"; }
+client=${STORMCREST_PRACTICE_CLIENT:-$build/practice/practice-client.exe}
+client=$(cd "$(dirname "$client")" && pwd)/$(basename "$client")
 
 # The client runs for 10 s from the probe's start (the probe takes about one), 60 s at most.
 echo "10 end" >"$work/client-script.txt"
-(cd "$build" && timeout 300 bash "${runner[@]}" "$build/practice/practice-client.exe" \
-  --quit-after 60 --script "$(windows_path "$work/client-script.txt")" --render raw --program \
-  "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out $(windows_path "$work/snapshot.txt")") \
-  >"$work/client.txt"
-if [[ ! -s $work/snapshot.txt ]]; then
-  echo "probe-replay-check: the probe wrote no snapshot; the client printed:" >&2
-  cat "$work/client.txt" >&2
-  exit 1
-fi
-grep -q '^# verdict: the program can work with this client' "$work/snapshot.txt" || {
-  echo "probe-replay-check: the probe's verdict on the stand-in:" >&2
-  grep '^#' "$work/snapshot.txt" >&2
-  exit 1
+probe() {  # probe NAME [CLIENT-SWITCH...]: the probe's snapshot of that client in $work/NAME.txt
+  local name=$1
+  shift
+  (cd "$build" && timeout 300 bash "${runner[@]}" "$client" \
+    --quit-after 60 --script "$(windows_path "$work/client-script.txt")" --render raw "$@" \
+    --program "$(windows_path "$build/probe/main/stormcrest-probe.exe") --out $(windows_path "$work/$name.txt")") \
+    >"$work/$name-client.txt"
+  if [[ ! -s $work/$name.txt ]]; then
+    echo "probe-replay-check: the probe wrote no snapshot; the client printed:" >&2
+    cat "$work/$name-client.txt" >&2
+    exit 1
+  fi
 }
+verdict() {  # verdict NAME EXPECTED-BEGINNING
+  grep -q "^# verdict: $2" "$work/$1.txt" || {
+    echo "probe-replay-check: the probe's verdict on the stand-in${3:-}:" >&2
+    grep '^#' "$work/$1.txt" >&2
+    exit 1
+  }
+}
+probe snapshot
+verdict snapshot 'the program can work with this client'
+# A client whose member names cannot be read from its memory: the verdict says so, not "can work".
+probe unreadable --unreadable-names on
+verdict unreadable '4 of 4 member names cannot be read from the client.s memory' \
+  " with --unreadable-names on"
+echo "probe-replay-check: with --unreadable-names on, $(grep -m1 '^# verdict:' "$work/unreadable.txt" | cut -c3-)"
 
 cat >"$work/scenario.txt" <<'SCRIPT'
 1 ok
@@ -58,5 +75,6 @@ if ! diff -u "$work/stand-in.txt" "$work/replayed.txt"; then
   echo "probe-replay-check: the snapshot from $(basename "$build") plays differently from the stand-in" >&2
   exit 1
 fi
-echo "probe-replay-check: the snapshot taken by $(basename "$build")'s probe plays the same" \
+echo "probe-replay-check: the snapshot taken by $(basename "$build")'s probe of" \
+  "$(basename "$(dirname "$(dirname "$client")")")'s practice-client.exe plays the same" \
   "$(wc -l <"$work/stand-in.txt")-line transcript as the stand-in"

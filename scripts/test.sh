@@ -5,15 +5,25 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The 32-bit Wine stage for the i686 tests (scripts/wine32-stage.sh): made from nothing in a few
 # minutes (fetching and unpacking natively, then one emulated wineboot), or found ready under
-# build/, in the background while the native builds run. STORMCREST_WINE32=0 leaves it out.
+# build/, in the background while the native builds run; then the WOW64 stage beside it, from
+# the same packages (its prefix made natively, in half a minute). STORMCREST_WINE32=0 leaves
+# both out, STORMCREST_WOW64=0 the WOW64 one.
 wine32=${STORMCREST_WINE32:-1}
+wow64=${STORMCREST_WOW64:-1}
 if [[ $wine32 == 1 ]] && ! bash scripts/wine32-stage.sh check; then
-  echo "test.sh: THE i686 TESTS DO NOT RUN on this machine (above); everything else does"
+  echo "test.sh: THE i686 TESTS AND THE WOW64 CASES DO NOT RUN on this machine (above);" \
+    "everything else does"
   wine32=0
 fi
+[[ $wine32 == 1 ]] || wow64=0
 if [[ $wine32 == 1 ]]; then
   mkdir -p build
-  bash scripts/wine32-stage.sh setup >build/wine32-stage.log 2>&1 &
+  (
+    bash scripts/wine32-stage.sh setup >build/wine32-stage.log 2>&1
+    if [[ $wow64 == 1 ]]; then
+      bash scripts/wine32-stage.sh --wow64 setup >build/wow64-stage.log 2>&1
+    fi
+  ) &
   wine32_setup=$!
 fi
 # The folders' floors (one way down, no cycle, <windows.h> only in the Win32 folders), and the
@@ -68,7 +78,7 @@ bash scripts/probe-watch-check.sh build/win64 build/native/practice/stormcrest-p
 if [[ $wine32 == 1 ]]; then
   cmake --preset win32 || cmake --preset win32 --fresh
   cmake --build --preset win32
-  wait "$wine32_setup" || { cat build/wine32-stage.log; exit 1; }
+  wait "$wine32_setup" || { cat build/wine32-stage.log build/wow64-stage.log 2>/dev/null; exit 1; }
   cat build/wine32-stage.log
   trap 'bash scripts/wine32-stage.sh down' EXIT
   bash scripts/wine32-stage.sh up build/win32
@@ -82,6 +92,53 @@ if [[ $wine32 == 1 ]]; then
       status=$?
   fi
   bash scripts/wine32-stage.sh down
+  trap - EXIT
+  ((status == 0)) || exit "$status"
+fi
+
+# The x86_64 exes beside the i686 client, as a user of 64-bit Windows runs them (WOW64): one Wine
+# session, the x86_64 tests, program and probe native, the i686 practice-client.exe under qemu
+# (scripts/wine32-stage.sh --wow64). The end-to-end cases that work the client's windows and read
+# its memory across the two (list commands and their confirmations with and without the client's
+# window events, commands in one burst, a client that takes its lines late with the user's
+# draft, an IM command, a conversation torn between its length and its text), then the probe's
+# report of the i686 client and its snapshot replayed, and of the x86_64 one in that session. Left out for time, as they meet no more of
+# the client there: the second start, the greeting and the link sender (the program's own
+# windows) and the client ended mid-command.
+if [[ $wow64 == 1 ]]; then
+  cat build/wow64-stage.log
+  trap 'bash scripts/wine32-stage.sh --wow64 down' EXIT
+  bash scripts/wine32-stage.sh --wow64 up build/win64 build/win32
+  i686_client=$(pwd)/build/win32/practice/practice-client.exe
+  status=0
+  (cd build/win64/tests && STORMCREST_E2E_CLIENT="Z:${i686_client//\//\\}" \
+    bash ../../../scripts/wine32-stage.sh --wow64 run ./tests_wine_e2e.exe \
+    --gtest_filter='*ChatCommands.*:*.CommandsShownInOneBurst*:*.XWorksAClient*:*.ImsOffSends*:TornConversation.*') \
+    >build/wow64-stage/e2e.log 2>&1 || status=$?
+  # The client the cases met was the i686 one (its records stay low): not the x86_64 one by default.
+  if ((status == 0)) && ! grep -q '^\[   NOTE   \] records low: practice-client.exe' \
+    build/wow64-stage/e2e.log; then
+    echo "test.sh: the WOW64 cases did not meet the i686 client" >&2
+    status=1
+  fi
+  if ((status == 0)); then
+    echo "test.sh: WOW64, the x86_64 tests_wine_e2e.exe and stormcrest.exe beside the i686 client:"
+    grep -E '^\[ +(OK|SKIPPED|NOTE|FAILED) +\]|^\[  PASSED|^\[==========\] [0-9]+ tests' \
+      build/wow64-stage/e2e.log
+    STORMCREST_WINE_RUNNER="scripts/wine32-stage.sh --wow64 run" STORMCREST_PRACTICE_CLIENT=$i686_client \
+      bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice ||
+      status=$?
+    # And beside the x86_64 client in the same session: the server's shim leaves a native
+    # process's memory where it is (moved like the emulated client's, every name read empty).
+    if ((status == 0)); then
+      STORMCREST_WINE_RUNNER="scripts/wine32-stage.sh --wow64 run" \
+        bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-practice ||
+        status=$?
+    fi
+  else
+    cat build/wow64-stage/e2e.log
+  fi
+  bash scripts/wine32-stage.sh --wow64 down
   trap - EXIT
   ((status == 0)) || exit "$status"
 fi

@@ -13,9 +13,21 @@
 #                                           i686 toolchain's emulator for the tests)
 #   scripts/wine32-stage.sh down            ends the session and unmounts all that up mounted
 #   scripts/wine32-stage.sh check           whether this machine can hold the stage, and why not
+#   scripts/wine32-stage.sh packages        fetches the i386 packages alone (the WOW64 stage's)
+#
+#   scripts/wine32-stage.sh --wow64 setup|up|run|down
+#                                           the same for the WOW64 stage: the x86_64 programs
+#                                           beside the i686 ones in one Wine session, as on 64-bit
+#                                           Windows (below)
 #
 # Run as root (chroot, mount, binfmt_misc). STORMCREST_WINE32_STAGE: the stage's
-# folder (build/wine32-stage).
+# folder (build/wine32-stage); STORMCREST_WOW64_STAGE: the WOW64 stage's (build/wow64-stage).
+#
+# The WOW64 stage: a root of its own, unpacked from the 32-bit stage's packages, with the host's
+# native wine64 loader beside their i386 Wine and the host's x86_64 libraries mounted read-only,
+# as Debian's multiarch Wine lays them out; its prefix is 64-bit (a syswow64 from the i386
+# packages), made by the native wineboot. x86_64 programs run natively, i686 ones under qemu, one
+# native server serving both (the shim moves only the emulated processes' memory).
 #
 # Two faults of Wine under qemu-user 7.2, and what this does about them:
 # - qemu ignores MAP_FIXED_NOREPLACE, and Wine's reservation of the address space then takes a
@@ -26,11 +38,28 @@
 #   scripts/wine32/guestbase-shim.c preloaded to move its memory reads by qemu's guest base.
 set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
-stage=${STORMCREST_WINE32_STAGE:-$root_dir/build/wine32-stage}
+i386_stage=${STORMCREST_WINE32_STAGE:-$root_dir/build/wine32-stage}
+# The i386 packages, fetched once for both stages.
+archives=$i386_stage/apt/archives
+kind=i386
+self=(bash "$0")
+if [[ ${1:-} == --wow64 ]]; then
+  kind=wow64
+  self+=(--wow64)
+  shift
+fi
+if [[ $kind == wow64 ]]; then
+  stage=${STORMCREST_WOW64_STAGE:-$root_dir/build/wow64-stage}
+  # The x86_64 loader runs the x86_64 programs and starts the i686 ones through the i386 loader.
+  loader=/usr/lib/wine/wine64
+else
+  stage=$i386_stage
+  loader=/usr/lib/wine/wine
+fi
 chroot_dir=$stage/root
 suite=bookworm
 
-say() { echo "wine32 stage: $*" >&2; }
+say() { echo "${kind/i386/wine32} stage: $*" >&2; }
 die() { say "$*"; exit 1; }
 
 # Runs "$@" inside the chroot with the stage's Wine environment, in folder $in (default /).
@@ -71,6 +100,11 @@ mount_system() {
   mount_once "$chroot_dir/dev" --bind /dev
   mount_once "$chroot_dir/dev/shm" -t tmpfs -o mode=1777 tmpfs
   mount_once "$chroot_dir/sys" --bind /sys
+  # The WOW64 stage's x86_64 side: the host's own libraries (wine64's among them), read only.
+  if [[ $kind == wow64 ]] && ! mountpoint -q "$chroot_dir/usr/lib/x86_64-linux-gnu"; then
+    mount --bind /usr/lib/x86_64-linux-gnu "$chroot_dir/usr/lib/x86_64-linux-gnu"
+    mount -o remount,bind,ro "$chroot_dir/usr/lib/x86_64-linux-gnu"
+  fi
 }
 
 # Times a step: timed NAME SECONDS FUNCTION [ARGS...] (SECONDS bounds it).
@@ -78,7 +112,7 @@ timed() {
   local name=$1 bound=$2 started=$SECONDS
   shift 2
   say "$name..."
-  if ! timeout --kill-after=10 "$bound" bash "$0" _do "$@"; then
+  if ! timeout --kill-after=10 "$bound" "${self[@]}" _do "$@"; then
     die "$name failed or took longer than $bound s"
   fi
   say "$name: $((SECONDS - started)) s"
@@ -158,7 +192,7 @@ make_root() {
   rm -rf --one-file-system "$chroot_dir"
   mkdir -p "$chroot_dir"/{proc,dev,sys,tmp,root,etc} "$chroot_dir/usr/local/bin"
   chmod 1777 "$chroot_dir/tmp"
-  for package in "$stage"/apt/archives/*.deb; do
+  for package in "$archives"/*.deb; do
     dpkg-deb -x "$package" "$chroot_dir"
   done
   printf 'root:x:0:0:root:/root:/bin/sh\n' >"$chroot_dir/etc/passwd"
@@ -166,11 +200,11 @@ make_root() {
   ldconfig -r "$chroot_dir"
   # The one package script Wine needs: libwine's makes its zlib1.dll from the mingw build.
   mkdir -p "$chroot_dir/tmp/libwine"
-  dpkg-deb -e "$stage"/apt/archives/libwine_*.deb "$chroot_dir/tmp/libwine"
+  dpkg-deb -e "$archives"/libwine_*.deb "$chroot_dir/tmp/libwine"
   in_chroot /bin/sh /tmp/libwine/postinst configure
   rm -rf "$chroot_dir/tmp/libwine"
   [[ -x $chroot_dir/usr/lib/wine/wine ]] || die "no /usr/lib/wine/wine in the unpacked root"
-  dpkg-deb -f "$stage"/apt/archives/wine32_*.deb Version >"$stage/wine32.version"
+  dpkg-deb -f "$archives"/wine32_*.deb Version >"$stage/wine32.version"
 }
 
 # The host's wineserver64, with what it loads, and the shim; WINESERVER names the wrapper.
@@ -182,7 +216,12 @@ install_server() {
     die "the host's wine64 is $host_version, the stage's wine32 $stage_version: their servers differ"
   mkdir -p "$chroot_dir/lib64" "$chroot_dir/usr/lib/x86_64-linux-gnu" "$chroot_dir/usr/local/lib"
   cp -L /lib64/ld-linux-x86-64.so.2 "$chroot_dir/lib64/"
-  cp -L /lib/x86_64-linux-gnu/libc.so.6 "$chroot_dir/usr/lib/x86_64-linux-gnu/"
+  if [[ $kind == wow64 ]]; then
+    # Its libraries are mounted at up; the loader goes beside the i386 one, where that looks.
+    cp /usr/lib/wine/wine64 "$chroot_dir/usr/lib/wine/wine64"
+  else
+    cp -L /lib/x86_64-linux-gnu/libc.so.6 "$chroot_dir/usr/lib/x86_64-linux-gnu/"
+  fi
   cp /usr/lib/wine/wineserver64 "$chroot_dir/usr/local/lib/wineserver64"
   gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$chroot_dir/usr/local/lib/guestbase-shim.so" \
     "$root_dir/scripts/wine32/guestbase-shim.c"
@@ -192,6 +231,11 @@ install_server() {
 LD_PRELOAD=/usr/local/lib/guestbase-shim.so exec /usr/local/lib/wineserver64 "$@"
 EOF
   chmod +x "$chroot_dir/usr/local/bin/stormcrest-wineserver"
+  # A loader starts the server beside it first (Debian's script there takes wineserver64 where
+  # there is one), WINESERVER only when that fails: in the WOW64 stage, with an x86_64 loader
+  # there, a server started by any program must be this one.
+  [[ $kind == i386 ]] ||
+    ln -sf /usr/local/bin/stormcrest-wineserver "$chroot_dir/usr/lib/wine/wineserver64"
 }
 
 make_prefix() {
@@ -200,12 +244,21 @@ make_prefix() {
   # A server left by a run cut short would serve the new prefix from the old one's state.
   in_chroot stormcrest-wineserver -k 2>/dev/null || true
   rm -rf --one-file-system "$prefix" && mkdir -p "$prefix"
-  # A 64-bit server makes a new prefix 64-bit unless it is already marked 32-bit.
-  printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n' \
-    >"$prefix/system.reg"
-  in_chroot /usr/lib/wine/wine wineboot --init >"$stage/wineboot.log" 2>&1
-  in_chroot stormcrest-wineserver -w
-  grep -q '^#arch=win32' "$prefix/system.reg" || die "the prefix was made 64-bit"
+  if [[ $kind == wow64 ]]; then
+    # The native wineboot makes a 64-bit prefix; its 32-bit part is run by the i386 Wine.
+    in_chroot "$loader" wineboot --init >"$stage/wineboot.log" 2>&1
+    in_chroot stormcrest-wineserver -w
+    grep -q '^#arch=win64' "$prefix/system.reg" || die "the prefix was not made 64-bit"
+    [[ -f $prefix/drive_c/windows/syswow64/kernel32.dll ]] ||
+      die "the prefix has no 32-bit side (syswow64)"
+  else
+    # A 64-bit server makes a new prefix 64-bit unless it is already marked 32-bit.
+    printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n' \
+      >"$prefix/system.reg"
+    in_chroot "$loader" wineboot --init >"$stage/wineboot.log" 2>&1
+    in_chroot stormcrest-wineserver -w
+    grep -q '^#arch=win32' "$prefix/system.reg" || die "the prefix was made 64-bit"
+  fi
   # As for wine64 (scripts/wine-run.sh): the null graphics driver, so that windows exist and
   # messages flow without a display, and no debugger, which can hang without one.
   grep -q '^"Debugger"="winedbg --auto %ld %ld"$' "$prefix/system.reg" ||
@@ -221,16 +274,34 @@ step() {  # step NAME SECONDS FUNCTION
   touch "$stage/done-$1"
 }
 
+# The i386 packages, under the 32-bit stage's lock (the WOW64 stage asks for them too).
+packages() {
+  timed "host packages" 900 host_packages
+  register_i386
+  [[ -f $stage/done-packages ]] || rm -f "$stage"/done-*
+  step packages 1200 fetch_packages
+}
+
 # The stage made, its mounts left to the caller.
 prepare() {
   local started=$SECONDS
   mkdir -p "$stage"
-  timed "host packages" 900 host_packages
-  register_i386
+  if [[ $kind == wow64 ]]; then
+    # Fetched under the 32-bit stage's lock, which its own setup holds for minutes: taken only
+    # when they are not there yet.
+    if [[ -f $i386_stage/done-packages ]]; then
+      timed "host packages" 900 host_packages
+      register_i386
+    else
+      bash "$0" packages || die "no i386 packages"
+    fi
+    # A root unpacked from packages fetched since is made again.
+    [[ $i386_stage/done-packages -nt $stage/done-root ]] && rm -f "$stage"/done-*
+  else
+    packages
+  fi
   # A later step's mark holds only on what the earlier ones made.
-  [[ -f $stage/done-packages ]] || rm -f "$stage"/done-*
   [[ -f $stage/done-root ]] || rm -f "$stage"/done-prefix
-  step packages 1200 fetch_packages
   step root 600 make_root
   # Cheap, and follows the host's wineserver64 if it changes.
   timed server 300 install_server
@@ -270,8 +341,8 @@ serve() {
 start_session() {
   local attempt
   for attempt in 1 2 3; do
-    setsid bash "$0" _do serve 9>&- </dev/null >/dev/null 2>&1 &
-    if timeout 180 bash "$0" _do in_chroot /usr/lib/wine/wine cmd /c exit \
+    setsid "${self[@]}" _do serve 9>&- </dev/null >/dev/null 2>&1 &
+    if timeout 180 "${self[@]}" _do in_chroot "$loader" cmd /c exit \
       </dev/null >/dev/null 2>&1; then
       return
     fi
@@ -297,7 +368,8 @@ down() {
 run() {
   local program=${1:?usage: wine32-stage.sh run PROGRAM.exe [ARGS...]} output errors status name
   shift
-  mountpoint -q "$chroot_dir/proc" || die "not up: run scripts/wine32-stage.sh up BUILD-DIR first"
+  mountpoint -q "$chroot_dir/proc" ||
+    die "not up: run scripts/wine32-stage.sh ${self[2]:-}${self[2]:+ }up BUILD-DIR first"
   program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
   [[ -e $chroot_dir$program ]] || die "$program is not seen inside: give its build tree to up"
   for name in $(compgen -e); do
@@ -307,7 +379,7 @@ run() {
   output=$(mktemp)
   errors=$(mktemp)
   trap 'rm -f "$output" "$errors"' EXIT
-  in_chroot /usr/lib/wine/wine "$program" "$@" >"$output" 2>"$errors" &
+  in_chroot "$loader" "$program" "$@" >"$output" 2>"$errors" &
   program=$!
   tail -s 0.1 -n +1 -f --pid="$program" "$output" | tr -d '\r' &
   tail -s 0.1 -n +1 -f --pid="$program" "$errors" | tr -d '\r' >&2 &
@@ -332,8 +404,9 @@ main() {
   local command=${1:-}
   shift || true
   case $command in
-    setup | up | down)
+    setup | up | down | packages)
       [[ $(id -u) == 0 ]] || die "run as root"
+      [[ $command != packages || $kind == i386 ]] || die "packages belong to the 32-bit stage"
       mkdir -p "$stage"
       exec 9>"$stage/.lock"
       flock 9
@@ -342,7 +415,10 @@ main() {
     check) check ;;
     run) run "$@" ;;
     _do) "$@" ;;  # one step of the above, under a time bound
-    *) die "usage: wine32-stage.sh setup | up [DIR...] | run PROGRAM.exe [ARGS...] | down | check" ;;
+    *)
+      die "usage: wine32-stage.sh [--wow64] setup | up [DIR...] | run PROGRAM.exe [ARGS...] |" \
+        "down | check | packages"
+      ;;
   esac
 }
 

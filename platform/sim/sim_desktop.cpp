@@ -105,6 +105,7 @@ struct SimDesktop::State {
   std::vector<OpenProcessRecord> openLog;
   bool keepLogs = true;
   std::function<bool(ProcessId, RemoteAddress)> readFault;
+  std::function<bool(ProcessId)> openFault;
   ProcessId nextProcessId = kFirstProcessId;
   std::uint32_t nextThreadId = kFirstThreadId;
   WindowHandle nextWindow = kFirstWindowHandle;
@@ -262,6 +263,10 @@ void SimDesktop::PlaceBlocksFrom(ProcessId process, RemoteAddress address) {
 
 void SimDesktop::SetReadFault(std::function<bool(ProcessId, RemoteAddress)> fails) {
   state_->readFault = std::move(fails);
+}
+
+void SimDesktop::SetOpenFault(std::function<bool(ProcessId)> fails) {
+  state_->openFault = std::move(fails);
 }
 
 // --- Windows ---
@@ -606,7 +611,8 @@ ProcessHandle SimDesktop::OpenProcess(std::uint32_t desiredAccess, bool inheritH
   record.processId = processId;
   record.access = desiredAccess;
   record.inheritHandle = inheritHandle;
-  record.succeeded = state_->LiveProcess(processId) != nullptr;
+  record.succeeded = state_->LiveProcess(processId) != nullptr &&
+                     !(state_->openFault && state_->openFault(processId));
   if (state_->keepLogs)
     state_->openLog.push_back(record);
   if (!record.succeeded)

@@ -88,6 +88,9 @@ class SimDesktop : public Desktop {
   void PlaceBlocksFrom(ProcessId process, RemoteAddress address);
   // Fault injection: reads for which this answers true fail.
   void SetReadFault(std::function<bool(ProcessId, RemoteAddress)> fails);
+  // Fault injection: OpenProcess fails for a live process for which this answers true, as for a
+  // program with fewer rights than the process's.
+  void SetOpenFault(std::function<bool(ProcessId)> fails);
 
   // --- Windows ---
   // A child goes to the bottom of its siblings' Z order (creation order), a top-level window

@@ -3,7 +3,11 @@
  * with the kernel's vm.mmap_min_addr of 4096; qemu cannot be told 0). The server reads and writes
  * a process's memory (ReadProcessMemory, WriteProcessMemory) at the Windows address, through
  * ptrace PEEK/POKE or /proc/PID/mem: this moves those addresses by the guest base.
- * STORMCREST_QEMU_GUEST_BASE overrides the base, for a qemu that picks another. */
+ * STORMCREST_QEMU_GUEST_BASE overrides the base, for a qemu that picks another.
+ *
+ * The WOW64 stage's server serves native x86_64 processes too, whose addresses are the host's:
+ * only a process run by qemu (its /proc/PID/exe names the binfmt_misc interpreter) is moved, and
+ * only its reads are held to its mappings; a native one is served as plain wine64 serves it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -15,13 +19,26 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-static unsigned long guest_base(void) {
+static unsigned long configured_base(void) {
   static long base = -1;
   if (base < 0) {
     const char* text = getenv("STORMCREST_QEMU_GUEST_BASE");
     base = text ? (long)strtoul(text, NULL, 0) : 0x1000;
   }
   return (unsigned long)base;
+}
+
+/* Whether qemu runs the process. A process whose exe cannot be told is taken as emulated, as the
+ * 32-bit stage, where every process is, always took it. */
+static int emulated(int pid) {
+  char link[64], target[512];
+  snprintf(link, sizeof link, "/proc/%d/exe", pid);
+  ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length <= 0)
+    return 1;
+  target[length] = 0;
+  const char* name = strrchr(target, '/');
+  return strncmp(name ? name + 1 : target, "qemu-", 5) == 0;
 }
 
 /* How many bytes from start on the host lie in readable mappings. qemu reserves the guest's whole
@@ -61,7 +78,9 @@ long ptrace(enum __ptrace_request request, ...) {
     case PTRACE_PEEKTEXT:
     case PTRACE_PEEKDATA: {
       /* The server falls back on peeking when /proc/PID/mem fails: the same rule holds. */
-      address += guest_base();
+      if (!emulated((int)pid))
+        break;
+      address += configured_base();
       char maps[64];
       snprintf(maps, sizeof maps, "/proc/%d/maps", (int)pid);
       if (readable_from(maps, (unsigned long)address, sizeof(long)) < sizeof(long)) {
@@ -72,7 +91,8 @@ long ptrace(enum __ptrace_request request, ...) {
     }
     case PTRACE_POKETEXT:
     case PTRACE_POKEDATA:
-      address += guest_base();
+      if (emulated((int)pid))
+        address += configured_base();
       break;
     default:
       break;
@@ -99,8 +119,8 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   if (!real_pread)
     real_pread = dlsym(RTLD_NEXT, "pread64");
   char maps[300];
-  if (is_process_memory(fd, maps, sizeof maps)) {
-    offset += guest_base();
+  if (is_process_memory(fd, maps, sizeof maps) && emulated(atoi(maps + 6))) {
+    offset += configured_base();
     size_t readable = readable_from(maps, (unsigned long)offset, count);
     if (readable == 0) {
       errno = EIO;
@@ -116,8 +136,8 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   if (!real_pwrite)
     real_pwrite = dlsym(RTLD_NEXT, "pwrite64");
   char maps[300];
-  if (is_process_memory(fd, maps, sizeof maps))
-    offset += guest_base();
+  if (is_process_memory(fd, maps, sizeof maps) && emulated(atoi(maps + 6)))
+    offset += configured_base();
   return real_pwrite(fd, buffer, count, offset);
 }
 

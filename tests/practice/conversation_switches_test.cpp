@@ -119,6 +119,8 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
       {"--window-events", "yes", "--window-events takes on or off"},
       {"--scroll-events", "on", ""},
       {"--scroll-events", "1", "--scroll-events takes on or off"},
+      {"--unreadable-names", "on", ""},
+      {"--unreadable-names", "yes", "--unreadable-names takes on or off"},
       {"--burst", "300", ""},
       {"--burst", "3s", "--burst takes a number of milliseconds"},
       {"--empty-spell", "2000", ""},
@@ -137,6 +139,7 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   EXPECT_TRUE(options.raiseValueChange);
   EXPECT_TRUE(options.changesWhileRead);
   EXPECT_TRUE(options.raiseScrollBarEvents);
+  EXPECT_TRUE(options.unreadableNames);
   EXPECT_EQ(options.burstDelivery, std::chrono::milliseconds(300));
   EXPECT_EQ(options.emptyAnswersFor, std::chrono::milliseconds(2000));
   EXPECT_EQ(options.fillInPiecesEvery, std::chrono::milliseconds(150));

@@ -58,9 +58,10 @@ struct StandIn {
       model.Join(room, member);
   }
 
-  ProbeResult Probe(bool mask = false) {
+  ProbeResult Probe(bool mask = false, int maxWindows = ProbeOptions{}.maxWindows) {
     ProbeOptions options;
     options.mask = mask;
+    options.maxWindows = maxWindows;
     options.now = [this] { return clock.Now(); };
     return RunProbe(desktop, options);
   }
@@ -294,6 +295,125 @@ TEST(ProbeFixtures, EachBrokenTreeNamesItsStepAndPlaysTheProgramsSilence) {
         << transcript;
     EXPECT_EQ(Contains(transcript, "* keyword \"aol://9293:$IM_OFF,  rob"), c.instantMessages)
         << transcript;
+  }
+}
+
+// --- The verdict ---
+
+std::string VerdictOf(const std::string& report) {
+  const std::size_t at = report.find("verdict: ");
+  return at == std::string::npos ? "" : report.substr(at, report.find('\n', at) - at);
+}
+
+// The first window of the class under `parent`, depth first.
+WindowHandle FindUnder(const sim::SimDesktop& desktop, WindowHandle parent, std::string_view cls) {
+  for (const WindowHandle child : desktop.Children(parent)) {
+    if (desktop.ClassName(child) == cls)
+      return child;
+    if (const WindowHandle found = FindUnder(desktop, child, cls))
+      return found;
+  }
+  return 0;
+}
+
+// "Can work" only where the client's process was opened and every member's name was read;
+// otherwise the verdict names what failed and what the user can do.
+TEST(ProbeVerdict, EachFailureOfTheMemberListIsNamedWithWhatToDo) {
+  struct Case {
+    std::string what;
+    practice::ClientOptions options;
+    std::function<void(StandIn&)> spoil;
+    std::string verdict;  // the whole line
+  };
+  const auto noKeywordBox = [](StandIn& s) {
+    s.desktop.DestroyWindow(FindUnder(s.desktop, 0, "_AOL_Combobox"));
+  };
+  const auto bobbysNameUnreadable = [](StandIn& s) {
+    std::array<std::byte, 4> address{};
+    {
+      ProcessHandle process =
+          s.desktop.OpenProcess(access::kProcessVmRead, false, s.client.process());
+      s.desktop.ReadProcessMemory(process, s.client.model().EntryRecordAddress(s.room, 1) + 24,
+                                  address, nullptr);
+    }
+    RemoteAddress name = 0;
+    for (std::size_t b = 4; b-- > 0;)
+      name = (name << 8) | std::to_integer<RemoteAddress>(address[b]);
+    s.desktop.SetReadFault([name](ProcessId, RemoteAddress at) { return at == name + 6; });
+  };
+  practice::ClientOptions unreadable;
+  unreadable.unreadableNames = true;
+  const std::string namesUnreadable =
+      "member names cannot be read from the client's memory: .x and .unx find nobody; chat "
+      "works, ";
+  const std::string otherBuild =
+      "What to do: try the other build (the -win32 or the -win64 zip), and share the snapshot "
+      "(stormcrest-probe.exe --mask)";
+  const std::vector<Case> cases = {
+      {"a client as the stand-in is", {}, {}, "verdict: the program can work with this client"},
+      {"the process cannot be opened",
+       {},
+       [](StandIn& s) { s.desktop.SetOpenFault([](ProcessId) { return true; }); },
+       "verdict: the client's process cannot be opened for reading: .x and .unx find nobody; "
+       "chat works, and so do instant messages. What to do: start stormcrest.exe (and this "
+       "probe) with at least the client's rights: simplest, both normally"},
+      {"one name unreadable",
+       {},
+       bobbysNameUnreadable,
+       "verdict: 1 of 4 member names cannot be read from the client's memory: .x and .unx never "
+       "find those members; chat works, and so do instant messages. " +
+           otherBuild},
+      {"no name readable (the stand-in's switch)",
+       unreadable,
+       {},
+       "verdict: 4 of 4 " + namesUnreadable + "and so do instant messages. " + otherBuild},
+      {"no name readable, and no keyword box", unreadable, noKeywordBox,
+       "verdict: 4 of 4 " + namesUnreadable + "instant messages do not (no keyword box). " +
+           otherBuild},
+      {"the list lists nobody",
+       {},
+       [](StandIn& s) {
+         for (const char* name : {"Bobby", "jimbob", "Rob", "Bob22"})
+           ASSERT_TRUE(s.client.model().Leave(s.room, name));
+       },
+       "verdict: the room's member list answers 0 entries (a room lists you at least): .x and "
+       ".unx find nobody; chat works, and so do instant messages. What to do: share the snapshot "
+       "(stormcrest-probe.exe --mask)"},
+  };
+  // The list found by the locator but cut from the walk (a client with more windows than the walk
+  // takes, the list among the last): nothing of it is read.
+  {
+    StandIn standIn({"Bobby", "jimbob", "Rob"});
+    const int list = standIn.Probe().snapshot.memberList;
+    ASSERT_GT(list, 1);
+    const ProbeResult cut = standIn.Probe(false, list - 1);
+    EXPECT_EQ(VerdictOf(cut.report),
+              "verdict: the room's member list cannot be read (it did not answer, or lies outside "
+              "the windows walked): .x and .unx find nobody; chat works, and so do instant "
+              "messages. What to do: share the snapshot (stormcrest-probe.exe --mask)")
+        << cut.report;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandIn standIn({"Bobby", "jimbob", "Rob"}, c.options);
+    if (c.spoil)
+      c.spoil(standIn);
+    const ProbeResult probed = standIn.Probe();
+    EXPECT_EQ(VerdictOf(probed.report), c.verdict) << probed.report;
+  }
+}
+
+// The stand-in's switch both ways: with its names unreadable the program's ".x" finds nobody,
+// and nothing else of the client changes.
+TEST(ProbeVerdict, UnreadableNamesStopTheIgnoresAndNothingElse) {
+  for (const bool unreadableNames : {false, true}) {
+    SCOPED_TRACE(unreadableNames);
+    RoomSettings settings;
+    settings.members = {"Bobby", "jimbob", "Rob"};
+    settings.conversation.unreadableNames = unreadableNames;
+    const std::string transcript = Transcript(kBrokenScenario, settings);
+    EXPECT_EQ(Contains(transcript, "* Bobby is now ignored"), !unreadableNames) << transcript;
+    EXPECT_TRUE(Contains(transcript, "* keyword \"aol://9293:$IM_OFF,  rob")) << transcript;
   }
 }
 

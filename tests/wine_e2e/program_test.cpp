@@ -1,6 +1,7 @@
 // stormcrest.exe against practice-client.exe under Wine: what a person sees in the room from the
 // start to the "X", with each command's lines exactly as the client received them.
 #include <array>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,18 @@ TEST_F(WineSession, CommandsShownInOneBurstRunInTheOrderSaid) {
   CloseClient(client, {"* program still running at the end: stopped", "* input:", "* ignored:"});
 }
 
-TEST_F(WineSession, XWorksAClientWithHighRecordsThatTakesItsLinesLateAndKeepsTheUsersDraft) {
-  STORMCREST_SKIP_UNLESS_ABOVE_TWO_GIB();
+TEST_F(WineSession, XWorksAClientThatTakesItsLinesLateAndKeepsTheUsersDraft) {
   // A large-address-aware client (records at 0x80000000 and above, item data negative) whose
-  // Enter posts it a message and takes the box's line only when that is handled.
-  ClientRun& client = StartProgramBesideClient({"--records", "high", "--deferred-send", "250"});
+  // Enter posts it a message and takes the box's line only when that is handled. A client that
+  // cannot have memory there keeps its records low: the late lines and the draft are still met.
+  const bool high = win32::ReachesAboveTwoGiB() && ClientReachesAboveTwoGiB();
+  if (!high) {
+    std::cout << "[   NOTE   ] records low: " << ClientProgram().filename().string()
+              << " has no memory above 2 GiB here (a 32-bit program that is not "
+                 "large-address-aware, or this test's own process is one)\n";
+  }
+  ClientRun& client =
+      StartProgramBesideClient({"--records", high ? "high" : "low", "--deferred-send", "250"});
   UserSays(".x bob");
   // The user starts a new line while the program works; it must never be said, and it is there
   // again once the program is done.

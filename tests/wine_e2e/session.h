@@ -147,8 +147,41 @@ inline std::filesystem::path BesideTests(const char* relative) {
   return std::filesystem::path(self).parent_path() / std::filesystem::path(relative);
 }
 
+// The stand-in client these tests start: the one built beside them, or STORMCREST_E2E_CLIENT (a
+// Windows path), e.g. the i686 one beside the x86_64 program, as a 64-bit Windows runs the
+// 32-bit client under WOW64.
 inline std::filesystem::path ClientProgram() {
+  std::wstring given(MAX_PATH, L'\0');
+  given.resize(GetEnvironmentVariableW(L"STORMCREST_E2E_CLIENT", given.data(), MAX_PATH));
+  if (!given.empty() && given.size() < MAX_PATH)
+    return given;
   return BesideTests(STORMCREST_E2E_CLIENT_FROM_TESTS);
+}
+
+// Whether the client can place its records at 2 GiB and above: an x86_64 one can, an i686 one
+// only when large-address-aware on a 64-bit system (read from its PE header, beside this test's
+// own reach, which stands for the system's).
+inline bool ClientReachesAboveTwoGiB() {
+  std::ifstream exe(ClientProgram(), std::ios::binary);
+  std::array<char, 4096> header{};
+  exe.read(header.data(), header.size());
+  const auto at = [&](std::size_t offset, std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = bytes; i-- > 0;)
+      value = (value << 8) | static_cast<unsigned char>(header[offset + i]);
+    return value;
+  };
+  const std::uint32_t pe = at(0x3C, 4);
+  if (exe.gcount() < 0x40 || pe + 24 > header.size() || at(pe, 4) != 0x4550)
+    return false;  // "PE\0\0"
+  const std::uint32_t machine = at(pe + 4, 2);
+  const std::uint32_t characteristics = at(pe + 22, 2);
+  if (machine == IMAGE_FILE_MACHINE_AMD64)
+    return true;
+  SYSTEM_INFO system{};
+  GetNativeSystemInfo(&system);
+  return (characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) != 0 &&
+         system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
 }
 inline std::filesystem::path TheProgram() {
   return BesideTests(STORMCREST_E2E_PROGRAM_FROM_TESTS);
