@@ -5,29 +5,6 @@
 #include "platform/text.h"
 
 namespace stormcrest::commands {
-namespace {
-
-// Characters cut from the front of the line to give the argument: the command word and, for
-// the list commands, the blank after it.
-std::size_t ArgumentStart(CommandKind kind) {
-  switch (kind) {
-    case CommandKind::kIgnore:
-      return 3;
-    case CommandKind::kUnignore:
-      return 5;
-    case CommandKind::kImOff:
-      return 4;
-    case CommandKind::kImOn:
-      return 6;
-    case CommandKind::kImsOn:
-    case CommandKind::kImsOff:
-      break;
-  }
-  return 0;
-}
-
-}  // namespace
-
 bool SaidByUser(std::string_view speaker, std::string_view userScreenName) {
   return !userScreenName.empty() && speaker == userScreenName;
 }
@@ -37,21 +14,10 @@ std::string_view CommandWord(std::string_view text) {
 }
 
 std::optional<CommandKind> CommandTakenBy(Scanner scanner, std::string_view word) {
-  if (scanner == Scanner::kChat1) {
-    if (word == ".unx")
-      return CommandKind::kUnignore;
-    return std::nullopt;
+  for (const CommandKind kind : kCommandKinds) {
+    if (SpecOf(kind).word == word && SpecOf(kind).scanner == scanner)
+      return kind;
   }
-  if (word == ".x")
-    return CommandKind::kIgnore;
-  if (word == ".imx")
-    return CommandKind::kImOff;
-  if (word == ".imunx")
-    return CommandKind::kImOn;
-  if (word == ".imson")
-    return CommandKind::kImsOn;
-  if (word == ".imsoff")
-    return CommandKind::kImsOff;
   return std::nullopt;
 }
 
@@ -63,23 +29,19 @@ std::optional<ChatCommand> TakeLine(Scanner scanner, std::string_view speaker,
   const std::optional<CommandKind> kind = CommandTakenBy(scanner, word);
   if (!kind)
     return std::nullopt;
-  switch (*kind) {
-    case CommandKind::kIgnore:
-    case CommandKind::kUnignore:
+  // The cut falls inside the ASCII command word and its blank, so bytes count as characters.
+  switch (SpecOf(*kind).argument) {
+    case ArgumentRule::kAfterBlank:
       // Alone, without the blank, there is nothing to look for: no command.
       if (word.size() == text.size())
         return std::nullopt;
-      break;
-    case CommandKind::kImOff:
-    case CommandKind::kImOn:
-    case CommandKind::kImsOn:
-    case CommandKind::kImsOff:
+      return ChatCommand{*kind, std::string(text.substr(word.size() + 1))};
+    case ArgumentRule::kAfterWord:
+      return ChatCommand{*kind, std::string(text.substr(word.size()))};
+    case ArgumentRule::kNone:
       break;
   }
-  // The cut falls inside the ASCII command word and its blank, so bytes count as characters.
-  const std::size_t start = std::min(ArgumentStart(*kind), text.size());
-  const bool takesArgument = *kind != CommandKind::kImsOn && *kind != CommandKind::kImsOff;
-  return ChatCommand{*kind, takesArgument ? std::string(text.substr(start)) : std::string()};
+  return ChatCommand{*kind, std::string()};
 }
 
 bool NameMatches(std::string_view screenName, std::string_view argument) {
@@ -87,10 +49,18 @@ bool NameMatches(std::string_view screenName, std::string_view argument) {
 }
 
 std::string ListConfirmation(CommandKind kind, std::string_view screenName) {
-  if (kind == CommandKind::kUnignore) {
-    return std::string("\"˜˜  '*·~-.¸·²°˜¨ ") + std::string(screenName) + " is un ( X )ed \"";
+  switch (kind) {
+    case CommandKind::kIgnore:
+      return std::string("\"˜˜'*·~-.¸·²°˜¨ ") + std::string(screenName) + " is now  ( X )ed \"";
+    case CommandKind::kUnignore:
+      return std::string("\"˜˜  '*·~-.¸·²°˜¨ ") + std::string(screenName) + " is un ( X )ed \"";
+    case CommandKind::kImOff:
+    case CommandKind::kImOn:
+    case CommandKind::kImsOn:
+    case CommandKind::kImsOff:
+      break;
   }
-  return std::string("\"˜˜'*·~-.¸·²°˜¨ ") + std::string(screenName) + " is now  ( X )ed \"";
+  return {};
 }
 
 }  // namespace stormcrest::commands

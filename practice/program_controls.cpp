@@ -80,9 +80,26 @@ bool WorksOnControls(ScriptVerb verb) {
   return verb == ScriptVerb::kClick || verb == ScriptVerb::kType || verb == ScriptVerb::kDrag;
 }
 
+// "" when `caption` is an item of the program's menus (or "", which dismisses the menu).
+std::string CheckMenuItem(std::string_view caption) {
+  if (caption.empty())
+    return "";
+  std::string items;
+  for (const MenuDesign& menu : app::Form4Design().menus) {
+    for (const MenuItemDesign& item : menu.items) {
+      if (item.caption == caption)
+        return "";
+      items += (items.empty() ? "" : ", ") + item.caption;
+    }
+  }
+  return "the menu has no item " + std::string(caption) + "; its items are " + items;
+}
+
 }  // namespace
 
 std::string CheckTarget(const ScriptAction& action) {
+  if (action.verb == ScriptVerb::kChoose)
+    return CheckMenuItem(action.text);
   if (!WorksOnControls(action.verb))
     return "";
   const std::optional<ProgramWindow> window = FindWindow(action.form);

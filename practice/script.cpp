@@ -210,8 +210,12 @@ Script ParseScript(std::string_view source) {
     action.at = *at;
     action.line = lineNumber;
     const auto* verb = std::ranges::find(kVerbs, word, &Verb::word);
-    if (verb == std::end(kVerbs))
-      return fail("unknown verb \"" + std::string(word) + "\"");
+    if (verb == std::end(kVerbs)) {
+      std::string verbs;
+      for (const Verb& each : kVerbs)
+        verbs += (verbs.empty() ? "" : ", ") + std::string(each.word);
+      return fail("unknown verb \"" + std::string(word) + "\"; the verbs are " + verbs);
+    }
     action.verb = verb->verb;
     std::optional<std::string_view> arguments;
     if (afterVerb != std::string_view::npos)

@@ -12,7 +12,10 @@
   link time and no build path in them, importing only the system's DLLs, and every import is
   there on Windows XP / Server 2003 (scripts/check-imports.sh);
 - NOTICES.txt carries the mingw-w64 runtime's and the GCC runtime's notices; LICENSE.txt is the
-  committed LICENSE, with CR LF line ends.
+  committed LICENSE, with CR LF line ends;
+- the guide's list of the zip's files (its "What is in the zip" table) is the zip's list, and the
+  guide says the program is free software under the MIT licence;
+- one copyright holder: LICENSE's, the guide's and each exe's version resource (LegalCopyright).
 
   check-package.py [DIST]      (DIST: dist unless given)
 """
@@ -65,6 +68,45 @@ def check_exe(arch, member, data, problems):
     return dlls
 
 
+def guide_members(guide):
+    """The file names in the guide's "What is in the zip" table, in its order."""
+    section = guide.split('<h2 id="notices">', 1)[-1].split("</table>", 1)[0]
+    return re.findall(r"<tr><td><code>([^<]+)</code></td>", section)
+
+
+def legal_copyright(exe):
+    """The LegalCopyright string of an exe's version resource (UTF-16 in the resource)."""
+    key = "LegalCopyright".encode("utf-16-le")
+    at = exe.find(key)
+    if at < 0:
+        return None
+    at += len(key)
+    while exe[at:at + 2] == b"\0\0":  # the key's end and the padding to 4 bytes
+        at += 2
+    end = at
+    while exe[end:end + 2] != b"\0\0":
+        end += 2
+    return exe[at:end].decode("utf-16-le")
+
+
+def holders(guide, problems):
+    """LICENSE's copyright holder, and a problem for the guide if it names another."""
+    licence = (ROOT / "LICENSE").read_text(encoding="utf-8")
+    found = re.search(r"^Copyright \(c\) (\d{4}) (.+)$", licence, re.M)
+    if not found:
+        problems.append("LICENSE: no \"Copyright (c) YEAR HOLDER\" line")
+        return None
+    holder = f"Copyright © {found.group(1)} {found.group(2)}"
+    if holder not in guide:
+        problems.append(f"guide.html does not say {holder!r}")
+    for said in set(re.findall(r"Copyright ©? ?(?:\(c\) )?\d{4} ([^<.\n]+)", guide)):
+        if said != found.group(2):
+            problems.append(f"guide.html names the holder {said!r}, LICENSE {found.group(2)!r}")
+    if "free software under the MIT licence" not in guide:
+        problems.append("guide.html does not say it is free software under the MIT licence")
+    return holder
+
+
 def main():
     dist = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "dist").resolve()
     release = version()
@@ -82,6 +124,11 @@ def main():
         problems.append("sha256sum -c: " + check.stderr.strip())
 
     guide = (ROOT / "docs" / "guide.html").read_bytes()
+    guide_text = guide.decode("utf-8")
+    if guide_members(guide_text) != MEMBERS:
+        problems.append(f"the guide lists {guide_members(guide_text)} as the zip's files, "
+                        f"the zip holds {MEMBERS}")
+    holder = holders(guide_text, problems)
     for arch, name in names.items():
         with zipfile.ZipFile(dist / f"{name}.zip") as archive:
             if archive.testzip() is not None:
@@ -118,6 +165,9 @@ def main():
         dlls = set()
         for member in SUBSYSTEMS:
             dlls |= check_exe(arch, member, files[member], problems)
+            said = legal_copyright(files[member])
+            if holder and said != holder:
+                problems.append(f"{arch}: {member} says {said!r}, LICENSE {holder!r}")
         date = "-".join(f"{part:02d}" for part in entries[0].date_time[:3])
         print(f"{name}.zip: {', '.join(f'{m} {len(files[m])} B' for m in MEMBERS)}; dated {date}; "
               f"imports {' '.join(sorted(dlls))}")

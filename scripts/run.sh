@@ -3,7 +3,9 @@
 # built-in tour. Extra arguments go to stormcrest-practice (e.g. --script FILE).
 #
 # Needs only CMake and a C++20 compiler (and a build tool CMake can drive): it installs nothing,
-# builds the practice room alone in build/practice (no tests, no benchmarks), and runs it.
+# builds the practice room alone in build/practice (no tests, no benchmarks), and runs it. With
+# no compiler (or CMake) here, a practice room built there before runs as it is.
+# STORMCREST_PRACTICE_BUILD: another build folder (scripts/run-check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,13 +41,21 @@ elif command -v ninja >/dev/null; then
 else
   missing+=("make or ninja, for CMake to build with (Debian/Ubuntu: apt-get install make)")
 fi
+build=${STORMCREST_PRACTICE_BUILD:-build/practice}
+if ((${#missing[@]})) && [[ -x $build/practice/stormcrest-practice ]]; then
+  say "no build tools here: running the practice room built before in $build (it may be older" \
+    "than the sources)"
+  if (($#)); then
+    exec "$build/practice/stormcrest-practice" "$@"
+  fi
+  exec "$build/practice/stormcrest-practice" --demo
+fi
 if ((${#missing[@]})); then
   say "the practice room needs, and this machine lacks:"
   printf '  - %s\n' "${missing[@]}" >&2
   exit 1
 fi
 
-build=build/practice
 if [[ ! -x $build/practice/stormcrest-practice ]]; then
   say "building the practice room in $build with $compiler (the first time takes a few minutes)"
 fi

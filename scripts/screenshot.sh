@@ -79,24 +79,26 @@ if ! { "${configure[@]}" && cmake --build "$build" -j2 --target stormcrest pract
 fi
 
 # OK again until the greeting has gone: a first start in a fresh session can be slow to greet,
-# and a press before the box is there is lost.
+# and a press before the box is there is lost. Nothing changes on the screen for 6 s after a
+# marker: the shot comes a few seconds after it, and a menu opened meanwhile (the Options menu
+# at the main window's right edge) would be in the picture.
 cat >"$work/script.txt" <<'EOF'
 1 ok
 2 ok
 3 ok
 4 ok
 5 say Bobby shot Form3
-7 click Form3.Label1
-8 choose Idler
-9 type Form2.Text1 lunch
-10 say Bobby shot Form2
-13 click Form2.Label3
-17 click Form3.Label1
-18 choose Link sender
-19 type Form1.Text1 Stormcrest home
-19.5 type Form1.Text2 stormcrest.example/
-21 say Bobby shot Form1
-24 end
+11 click Form3.Label1
+12 choose Idler
+13 type Form2.Text1 lunch
+14 say Bobby shot Form2
+20 click Form2.Label3
+24 click Form3.Label1
+25 choose Link sender
+26 type Form1.Text1 Stormcrest home
+26.5 type Form1.Text2 stormcrest.example/
+28 say Bobby shot Form1
+34 end
 EOF
 
 STORMCREST_BUILD=$build xvfb-run -a -s "-screen 0 640x480x24" \

@@ -67,6 +67,8 @@ bash scripts/probe-replay-check.sh build/win64 build/native/practice/stormcrest-
 # The main window on a real X display at 96 and 144 dpi (100 % and 150 %): the picture fills the
 # window and the "-" and "X" read on it; the measures are printed (scripts/check-dpi-shot.py).
 bash scripts/dpi-screenshots.sh
+# The shipped picture (docs/screenshot.png: the zips, the README, the guide) against a fresh shot.
+bash scripts/check-screenshot.sh
 # The probe's watch beside practice-client.exe under wine64 with two sets of its switches: the
 # profile names each switch as set, and plays the same on the snapshot's client as on the stand-in.
 bash scripts/probe-watch-check.sh build/win64 build/native/practice/stormcrest-practice

@@ -17,10 +17,46 @@ struct CloseFile {
 };
 using OwnedFile = std::unique_ptr<void, CloseFile>;
 
+bool WriteBytes(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    DWORD wrote = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1 << 20));
+    if (WriteFile(file, content.data(), chunk, &wrote, nullptr) == 0 || wrote == 0)
+      return false;
+    content.remove_prefix(wrote);
+  }
+  return true;
+}
+
+void WriteTo(DWORD which, std::string_view utf8) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return;
+  DWORD mode = 0;
+  if (GetFileType(handle) != FILE_TYPE_CHAR || GetConsoleMode(handle, &mode) == 0) {
+    WriteBytes(handle, utf8);
+    return;
+  }
+  const std::wstring wide = Utf8ToWide(utf8);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    DWORD wrote = 0;
+    // Older consoles take a few thousand characters a call.
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 4096));
+    if (WriteConsoleW(handle, rest.data(), chunk, &wrote, nullptr) == 0 || wrote == 0)
+      return;
+    rest.remove_prefix(wrote);
+  }
+}
+
 }  // namespace
 
-void UseUtf8Console() {
-  SetConsoleOutputCP(CP_UTF8);
+void WriteOut(std::string_view utf8) {
+  WriteTo(STD_OUTPUT_HANDLE, utf8);
+}
+
+void WriteError(std::string_view utf8) {
+  WriteTo(STD_ERROR_HANDLE, utf8);
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view content) {
@@ -30,14 +66,7 @@ bool WriteWholeFile(std::string_view path, std::string_view content) {
   if (created == INVALID_HANDLE_VALUE)
     return false;
   const OwnedFile file(created);
-  bool written = true;
-  while (!content.empty() && written) {
-    DWORD wrote = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1 << 20));
-    written = WriteFile(file.get(), content.data(), chunk, &wrote, nullptr) != 0 && wrote > 0;
-    content.remove_prefix(wrote);
-  }
-  return written;
+  return WriteBytes(file.get(), content);
 }
 
 std::string FullPath(std::string_view path) {

@@ -1,13 +1,17 @@
 #pragma once
 // What a console program of ours needs of the system beyond the Desktop: files named in UTF-8
-// whatever the code page, a console that shows UTF-8, and one that stays open to be read.
+// whatever the code page, output that reads the same in a console and in a file, and a console
+// that stays open to be read.
 #include <string>
 #include <string_view>
 
 namespace stormcrest::win32 {
 
-// The console (if any) shows UTF-8 output as such.
-void UseUtf8Console();
+// Writes UTF-8 text to the standard output (or error). To a console it goes through the console's
+// wide-character call, so that "²" shows as such whatever the console's code page (the C runtime's
+// bytes show as "Â²" there); into a file or a pipe it goes as it is, UTF-8.
+void WriteOut(std::string_view utf8);
+void WriteError(std::string_view utf8);
 // Writes `content` to the file named `path` (UTF-8), replacing it. False when it cannot.
 bool WriteWholeFile(std::string_view path, std::string_view content);
 // The file's full path (UTF-8), as the user finds it in Explorer; `path` itself when it has none.

@@ -1,7 +1,6 @@
 // stormcrest-probe.exe: looks at the running client the way the program does and writes a
 // snapshot with its report. Asks the client only questions; changes nothing in it.
 #include <chrono>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ constexpr std::string_view kUsage =
 // Double-clicked, the console window would close with the program before the report is read.
 int Closing(int status) {
   if (stormcrest::win32::ConsoleClosesWithUs()) {
-    std::cout << "Press Enter to close this window." << std::flush;
+    stormcrest::win32::WriteOut("Press Enter to close this window.");
     stormcrest::win32::WaitForEnter();
   }
   return status;
@@ -41,7 +40,6 @@ int Closing(int status) {
 
 // wmain (linked with -municode): the arguments whole, whatever the code page can hold.
 int wmain(int argc, wchar_t** argv) {
-  stormcrest::win32::UseUtf8Console();
   stormcrest::probe::ProbeOptions options;
   std::string out;
   std::optional<std::chrono::seconds> watch;
@@ -50,7 +48,7 @@ int wmain(int argc, wchar_t** argv) {
     arguments.push_back(stormcrest::win32::WideToUtf8(argv[i]));
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--help" || arguments[i] == "-h" || arguments[i] == "/?") {
-      std::cout << kUsage;
+      stormcrest::win32::WriteOut(kUsage);
       return 0;
     }
     if (arguments[i] == "--mask") {
@@ -62,20 +60,22 @@ int wmain(int argc, wchar_t** argv) {
         ++i;
         const long seconds = next.size() > 5 ? 0 : std::stol(next);
         if (seconds < 1 || seconds > stormcrest::bounds::kProbeWatchLongest.count()) {
-          std::cerr << "stormcrest-probe: --watch takes 1 to "
-                    << stormcrest::bounds::kProbeWatchLongest.count() << " seconds\n";
+          stormcrest::win32::WriteError(
+              "stormcrest-probe: --watch takes 1 to " +
+              std::to_string(stormcrest::bounds::kProbeWatchLongest.count()) + " seconds\n");
           return 2;
         }
         watch = std::chrono::seconds(seconds);
       }
     } else if (arguments[i] == "--out") {
       if (i + 1 >= arguments.size()) {
-        std::cerr << "stormcrest-probe: --out needs a FILE; see --help\n";
+        stormcrest::win32::WriteError("stormcrest-probe: --out needs a FILE; see --help\n");
         return 2;
       }
       out = arguments[++i];
     } else {
-      std::cerr << "stormcrest-probe: unknown option " << arguments[i] << "; see --help\n";
+      stormcrest::win32::WriteError("stormcrest-probe: unknown option " + arguments[i] +
+                                    "; see --help\n");
       return 2;
     }
   }
@@ -88,25 +88,25 @@ int wmain(int argc, wchar_t** argv) {
   };
   stormcrest::win32::Win32Desktop desktop;
   stormcrest::probe::ProbeResult result = stormcrest::probe::RunProbe(desktop, options);
-  std::cout << result.report;
+  stormcrest::win32::WriteOut(result.report);
   if (watch) {
-    std::cout << "\nwatching the chat room for " << watch->count()
-              << " s: chat as usual, and send a few lines of your own...\n"
-              << std::flush;
+    stormcrest::win32::WriteOut("\nwatching the chat room for " + std::to_string(watch->count()) +
+                                " s: chat as usual, and send a few lines of your own...\n");
     stormcrest::win32::Win32EventLoop events;
     stormcrest::probe::WatchOptions watching;
     watching.length = *watch;
     watching.mask = options.mask;
     const stormcrest::probe::WatchResult watched =
         stormcrest::probe::WatchChatRoom(desktop, events, watching);
-    std::cout << watched.report;
+    stormcrest::win32::WriteOut(watched.report);
     result.report += watched.report;
     result.snapshot.profile = watched.profile;
   }
   if (!stormcrest::win32::WriteWholeFile(out, stormcrest::probe::SnapshotFile(result))) {
-    std::cerr << "stormcrest-probe: cannot write " << stormcrest::win32::FullPath(out) << "\n";
+    stormcrest::win32::WriteError("stormcrest-probe: cannot write " +
+                                  stormcrest::win32::FullPath(out) + "\n");
     return Closing(1);
   }
-  std::cout << "snapshot written to " << stormcrest::win32::FullPath(out) << "\n";
+  stormcrest::win32::WriteOut("snapshot written to " + stormcrest::win32::FullPath(out) + "\n");
   return Closing(0);
 }

@@ -17,40 +17,31 @@ void Check(bool holds) {
     std::abort();
 }
 
-// Characters cut from the line for each command's argument.
-std::size_t Cut(CommandKind kind) {
-  switch (kind) {
-    case CommandKind::kIgnore:
-      return 3;
-    case CommandKind::kUnignore:
-      return 5;
-    case CommandKind::kImOff:
-      return 4;
-    case CommandKind::kImOn:
-      return 6;
-    case CommandKind::kImsOn:
-    case CommandKind::kImsOff:
-      break;
-  }
-  return 0;
-}
+// The command table as the user's guide tells it, written apart from commands::SpecOf so that
+// the two are held to each other.
+struct Expected {
+  const char* word;
+  bool firstScanner;  // taken by chat scanner 1 (only .unx)
+  std::size_t cut;    // characters cut from the line for its argument; 0 for none
+  bool needsBlank;    // the list commands: the word alone is no command
+};
 
-const char* WordOf(CommandKind kind) {
+Expected ExpectedOf(CommandKind kind) {
   switch (kind) {
     case CommandKind::kIgnore:
-      return ".x";
+      return {".x", false, 3, true};
     case CommandKind::kUnignore:
-      return ".unx";
+      return {".unx", true, 5, true};
     case CommandKind::kImOff:
-      return ".imx";
+      return {".imx", false, 4, false};
     case CommandKind::kImOn:
-      return ".imunx";
+      return {".imunx", false, 6, false};
     case CommandKind::kImsOn:
-      return ".imson";
+      return {".imson", false, 0, false};
     case CommandKind::kImsOff:
-      return ".imsoff";
+      return {".imsoff", false, 0, false};
   }
-  return "";
+  std::abort();
 }
 
 }  // namespace
@@ -73,18 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Only the user's own line, compared exactly, and never for nobody signed on.
   Check(!user.empty() && speaker == user);
   Check(text.starts_with('.'));
-  Check(CommandWord(text) == WordOf(taken->kind));
-  Check(one ? taken->kind == CommandKind::kUnignore : taken->kind != CommandKind::kUnignore);
-  const std::size_t cut = Cut(taken->kind);
-  if (cut == 0) {
+  const Expected expected = ExpectedOf(taken->kind);
+  Check(CommandWord(text) == expected.word);
+  Check(one.has_value() == expected.firstScanner);
+  if (expected.cut == 0) {
     Check(taken->argument.empty());
   } else {
     // The list commands need their blank; the IM commands keep it in the argument.
-    Check(text.size() >= cut || taken->kind == CommandKind::kImOff ||
-          taken->kind == CommandKind::kImOn);
-    Check(taken->argument == (text.size() > cut ? text.substr(cut) : std::string()));
+    Check(text.size() >= expected.cut || !expected.needsBlank);
+    Check(taken->argument ==
+          (text.size() > expected.cut ? text.substr(expected.cut) : std::string()));
   }
-  if (taken->kind == CommandKind::kIgnore || taken->kind == CommandKind::kUnignore) {
+  if (expected.needsBlank) {
     // The confirmation names the member as given, and the empty argument matches everyone.
     const std::string name = speaker + taken->argument;
     Check(ListConfirmation(taken->kind, name).find(name) != std::string::npos);

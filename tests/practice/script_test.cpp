@@ -60,8 +60,12 @@ TEST(Script, MalformedLinesStopWithTheirLineNumber) {
     std::string message;
   };
   const Case cases[] = {
-      {"1 ok\n2 shout hi", 2, "unknown verb \"shout\""},
-      {"# comment\n\n1 OK", 3, "unknown verb \"OK\""},
+      {"1 ok\n2 shout hi", 2,
+       "unknown verb \"shout\"; the verbs are ok, say, draft, click, choose, type, drag, join, "
+       "leave, open, end, enter"},
+      {"# comment\n\n1 OK", 3,
+       "unknown verb \"OK\"; the verbs are ok, say, draft, click, choose, type, drag, join, leave, "
+       "open, end, enter"},
       {"1 ok\nsoon ok", 2, "\"soon\" is not a number of seconds"},
       {"-1 ok", 1, "\"-1\" is not a number of seconds"},
       {"1. ok", 1, "\"1.\" is not a number of seconds"},
@@ -95,6 +99,10 @@ TEST(Script, MalformedLinesStopWithTheirLineNumber) {
       {"1 click form3.Label1", 1,
        "click: no form form3; the forms are Form3 (the main window), Form2 (the Idler), Form1 "
        "(the Link sender)"},
+      // A misspelt menu item stops the script as a misspelt control does.
+      {"1 click Form3.Label1\n2 choose Idlr", 2,
+       "choose: the menu has no item Idlr; its items are Idler, Link sender"},
+      {"1 choose idler", 1, "choose: the menu has no item idler; its items are Idler, Link sender"},
   };
   for (const Case& c : cases) {
     const Script script = ParseScript(c.source);

@@ -1,6 +1,7 @@
 // stormcrest-probe.exe started with its input from a pipe ends at once, as from a script: only a
 // console of its own with the keyboard as input (a double-click in Explorer) makes it wait for
 // Enter. The pipe is never written to or closed, so a wait would hang until the bound.
+// In a console, its lines read as they do in its file: "Stormcrest²", not "StormcrestÂ²".
 #include "platform/win32/windows_api.h"
 
 #include <array>
@@ -106,6 +107,63 @@ TEST_P(ProbeConsole, EndsWithoutWaitingWhenItsInputIsAPipe) {
     whole.push_back(static_cast<char>(c));
   EXPECT_NE(output.find("snapshot written to " + whole), std::string::npos) << output;
   EXPECT_EQ(output.find("Press Enter"), std::string::npos) << output;
+}
+
+// The probe writes into a fresh console (this test's own, shared with it so that it ends at once
+// and the test reads what it wrote: the same output path as a console of the probe's own), and
+// the console's first line is read back as characters.
+TEST(ProbeConsoleText, TheFirstLineReadsAsWrittenInAConsole) {
+  FreeConsole();
+  ASSERT_NE(AllocConsole(), 0);
+  struct Release {
+    ~Release() { FreeConsole(); }
+  } release;
+  OwnedHandle screen{CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr)};
+  ASSERT_NE(screen.handle, INVALID_HANDLE_VALUE);
+  const COORD home{0, 0};
+  DWORD cleared = 0;
+  FillConsoleOutputCharacterW(screen.handle, L' ', 80 * 5, home, &cleared);
+  SetConsoleCursorPosition(screen.handle, home);
+
+  std::wstring folder(MAX_PATH, L'\0');
+  folder.resize(GetTempPathW(MAX_PATH, folder.data()));
+  const std::wstring name =
+      L"stormcrest-probe-console-text-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  std::wstring commandLine = L"\"" + BesideTests(STORMCREST_PROBE_FROM_TESTS) + L"\" --out " + name;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  ASSERT_NE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.c_str(), &startup, &started),
+            0);
+  CloseHandle(started.hThread);
+  OwnedHandle process{started.hProcess};
+  const bool ended = WaitForSingleObject(process.handle, kProbeEndsWithin) == WAIT_OBJECT_0;
+  if (!ended)
+    TerminateProcess(process.handle, 1);
+  DeleteFileW((folder + name).c_str());
+  ASSERT_TRUE(ended);
+
+  std::wstring first(80, L'\0');
+  DWORD read = 0;
+  ASSERT_NE(ReadConsoleOutputCharacterW(screen.handle, first.data(),
+                                        static_cast<DWORD>(first.size()), home, &read),
+            0);
+  first.resize(read);
+  first.resize(first.find_last_not_of(L' ') + 1);
+  std::string shown;  // UTF-8, for the failure's message
+  for (const wchar_t c : first) {
+    if (c < 0x80) {
+      shown.push_back(static_cast<char>(c));
+    } else {
+      shown.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      shown.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  EXPECT_TRUE(first.starts_with(L"Stormcrest\u00B2 client probe (snapshot format "))
+      << "the console's first line: " << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Started, ProbeConsole,
