@@ -126,6 +126,12 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
       {"--fill-pieces", "150", ""},
       {"--events-early", "10", ""},
       {"--events-early", "-10", "--events-early takes a number of milliseconds"},
+      {"--remake-box", "100", ""},
+      {"--clear-box", "200", ""},
+      {"--show-again", "300", ""},
+      {"--raise-other", "3", ""},
+      {"--refill-pieces", "150", ""},
+      {"--raise-other", "soon", "--raise-other takes a number of milliseconds"},
   };
   ClientOptions options;
   for (const Case& c : cases)
@@ -141,6 +147,11 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   EXPECT_EQ(options.emptyAnswersFor, std::chrono::milliseconds(2000));
   EXPECT_EQ(options.fillInPiecesEvery, std::chrono::milliseconds(150));
   EXPECT_EQ(options.eventsEarlyBy, std::chrono::milliseconds(10));
+  EXPECT_EQ(options.remakeBoxAfter, std::chrono::milliseconds(100));
+  EXPECT_EQ(options.clearBoxAfter, std::chrono::milliseconds(200));
+  EXPECT_EQ(options.showAgainAfter, std::chrono::milliseconds(300));
+  EXPECT_EQ(options.raiseOtherRoomAfter, std::chrono::milliseconds(3));
+  EXPECT_EQ(options.refillPiecesEvery, std::chrono::milliseconds(150));
   EXPECT_EQ(ApplyConversationOption("--delay", "5", options), std::nullopt);
 }
 
