@@ -185,6 +185,7 @@ TEST(ScannerAndStandIn, TheUsersCommandsRunOnceWhateverTheClientDoesWithTheBox) 
   for (const Case& c : cases) {
     practice::ClientOptions options;
     options.maxConversationLines = 6;
+    c.set(options);
     StandInRoom standIn(options);
     practice::ClientModel& model = standIn.client.model();
     const practice::RoomId other = model.OpenRoom("Other");
