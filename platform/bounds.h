@@ -94,8 +94,8 @@ inline constexpr std::chrono::milliseconds kChatRoomSettleLimit = 3s;
 // text; else this often, so that a quiet room costs little more than its conversation.
 inline constexpr std::chrono::milliseconds kChatInputLookInterval = 2s;
 // A text seen leaving the input box answers a line of the room that begins with it for this long
-// (a client may take its lines late); past it, it was not said (the user wiped it) and answers
-// none.
+// while the room is on top (a client may take its lines late); past it, it was not said (the user
+// wiped it) and answers none.
 inline constexpr std::chrono::milliseconds kChatLeftInputKept = 15s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
 // adding lines while it is read); after these the look is given up until the next.
