@@ -214,43 +214,62 @@ TEST(ScannerAndStandIn, TheUsersCommandsRunOnceWhateverTheClientDoesWithTheBox) 
   }
 }
 
-// A room brought on top empty, never on top before, or busy with others' lines: the user's
-// command typed there is heard once, however soon after the room came on top it is sent.
+// A room brought on top (empty, or busy with others' lines), opened after the start, or on top
+// when the scanner starts: the user's command typed there is heard once, however soon after the
+// room came on top it is sent, and the same command said there before is not heard again.
 TEST(ScannerAndStandIn, ACommandTypedSoonAfterARoomComesOnTopIsHeard) {
   using std::chrono::milliseconds;
+  enum class How { kBroughtOnTop, kOpenedLater, kOnTopAtTheStart };
   struct Case {
     const char* what;
+    How how;
     bool busy;
-    bool openedLater;
     milliseconds saidAfter;
   };
   const Case cases[] = {
-      {"an open room brought on top, empty", false, false, 500ms},
-      {"an open room brought on top, empty", false, false, 4000ms},
-      {"an open room brought on top, busy", true, false, 1000ms},
-      {"an open room brought on top, busy", true, false, 3000ms},
-      {"a room opened after the start, busy", true, true, 1000ms},
-      {"a room opened after the start, quiet", false, true, 500ms},
+      {"an open room brought on top, empty", How::kBroughtOnTop, false, 500ms},
+      {"an open room brought on top, empty", How::kBroughtOnTop, false, 4000ms},
+      {"an open room brought on top, a line every 300 ms", How::kBroughtOnTop, true, 1000ms},
+      {"an open room brought on top, a line every 300 ms", How::kBroughtOnTop, true, 3000ms},
+      {"the program started beside the room, a line every 300 ms", How::kOnTopAtTheStart, true,
+       1000ms},
+      {"the program started beside the room, quiet", How::kOnTopAtTheStart, false, 500ms},
+      {"a room opened after the start, a line every 300 ms", How::kOpenedLater, true, 1000ms},
+      {"a room opened after the start, quiet", How::kOpenedLater, false, 500ms},
   };
   for (const Case& c : cases) {
     StandInRoom standIn({});
     practice::ClientModel& model = standIn.client.model();
     std::optional<practice::RoomId> room;
     const practice::RoomId first = model.OpenRoom("First");
-    if (!c.openedLater)
-      room = model.OpenRoom("Lobby");
-    model.BringRoomToTop(first);
-    ChatScanner scanner(standIn.desktop, standIn.events);
-    standIn.Listen(scanner);
-    standIn.Run(1500ms);
-    if (c.openedLater)
-      room = model.OpenRoom("Lobby");
-    model.BringRoomToTop(*room);
     std::unique_ptr<Timer> chatter;
     int said = 0;
-    if (c.busy) {
-      chatter = standIn.events.StartTimer(
-          300ms, [&] { model.Say(*room, "Amy", "chatter " + std::to_string(said++)); });
+    const auto chat = [&] {
+      if (c.busy) {
+        chatter = standIn.events.StartTimer(
+            300ms, [&] { model.Say(*room, "Amy", "chatter " + std::to_string(said++)); });
+      }
+    };
+    if (c.how != How::kOpenedLater) {
+      room = model.OpenRoom("Lobby");
+      model.UserSays(*room, ".x bob");  // said before: never heard
+      if (!c.busy)
+        model.ClearConversation(*room);  // and the room empty, as some clients show it
+    }
+    if (c.how == How::kOnTopAtTheStart) {
+      chat();
+      standIn.Run(2000ms);
+    } else {
+      model.BringRoomToTop(first);
+    }
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    standIn.Listen(scanner);
+    if (c.how != How::kOnTopAtTheStart) {
+      standIn.Run(1500ms);
+      if (c.how == How::kOpenedLater)
+        room = model.OpenRoom("Lobby");
+      model.BringRoomToTop(*room);
+      chat();
     }
     // Typing takes the time until it is sent.
     standIn.Run(c.saidAfter / 5);
