@@ -139,8 +139,16 @@ void ConversationFollower::Restart(std::optional<std::string> reading) {
 
 ConversationFollower::Step ConversationFollower::Follow(std::string reading) {
   Step step;
-  if (reading.empty() || reading == last_)
+  if (reading.empty())
     return step;
+  if (reading == last_)
+    return step;
+  if (last_ && last_->find(reading) != std::string::npos) {
+    // What the box showed before, again (a box made anew, or its history shown from the top):
+    // the place stays at the end of what was known, for the box to catch up with.
+    step.shownAgain = true;
+    return step;
+  }
   std::optional<std::size_t> from;
   LineEnd splitAt = lineEnd_;
   if (last_ && last_->empty()) {

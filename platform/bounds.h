@@ -90,12 +90,20 @@ inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s
 // again this often: a room brought right under the top window, which only a program does, is
 // noticed within this. Any change of the top window is noticed at the next look.
 inline constexpr std::chrono::milliseconds kChatCoveredRoomWalk = 1s;
-// A room's first readings are its start, never news: it settles once its box has shown the same
-// text this long (a client filling it in pieces, or answering nothing at first, is still at it
-// before)...
+// A room's first readings are its start, never news, but for the user's lines seen leaving its
+// input box: it settles once its box has shown the same text this long (a client filling it in
+// pieces, or answering nothing at first, is still at it before)...
 inline constexpr std::chrono::milliseconds kChatRoomSettle = 500ms;
 // ...or this long after it first showed any text, in a room whose lines never stop.
 inline constexpr std::chrono::milliseconds kChatRoomSettleLimit = 3s;
+// The room's input box, followed so that the user's lines are known new when the room shows them:
+// asked at every look while the room is not followed, its box reads empty or the input box holds
+// text; else this often, so that a quiet room costs little more than its conversation.
+inline constexpr std::chrono::milliseconds kChatInputLookInterval = 2s;
+// A text seen leaving the input box answers a line of the room that begins with it for this long
+// while the room is on top (a client may take its lines late); past it, it was not said (the user
+// wiped it) and answers none.
+inline constexpr std::chrono::milliseconds kChatLeftInputKept = 15s;
 // Readings of the conversation per look when it keeps outgrowing the room left for it (a client
 // adding lines while it is read); after these the look is given up until the next.
 inline constexpr int kChatReadAttempts = 3;

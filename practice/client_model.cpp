@@ -173,6 +173,76 @@ void ClientModel::BringRoomToTop(RoomId room) {
     host_.BringToTop(found->window);
 }
 
+void ClientModel::RemakeConversation(RoomId roomId) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return;
+  host_.DestroyWindow(room->conversation);
+  room->conversation = host_.CreateChildWindow(room->window, client_class::kRichText, "");
+  // In the old box's place: first among the room's rich edit boxes.
+  host_.BringToTop(room->conversation);
+  room->firstAsked.reset();
+  ShowInPieces(roomId, *room, options_.refillPiecesEvery);
+}
+
+void ClientModel::ClearConversation(RoomId roomId) {
+  Room* room = FindRoom(roomId);
+  if (room == nullptr)
+    return;
+  room->lines.clear();
+  room->linesShown.reset();
+  ShowConversation(*room);
+}
+
+void ClientModel::ShowConversationAgain(RoomId roomId) {
+  if (Room* room = FindRoom(roomId))
+    ShowInPieces(roomId, *room, options_.refillPiecesEvery);
+}
+
+void ClientModel::ShowInPieces(RoomId roomId, Room& room, std::chrono::milliseconds every) {
+  if (every.count() <= 0 || room.lines.empty()) {
+    room.linesShown.reset();
+    ShowConversation(room);
+    return;
+  }
+  const std::size_t held = room.lines.size();
+  const auto piece = [held](std::size_t n) { return (held * n + kFillPieces - 1) / kFillPieces; };
+  room.linesShown = piece(1);
+  ShowConversation(room);
+  for (std::size_t n = 2; n <= kFillPieces; ++n) {
+    host_.PostToSelf(every * static_cast<int>(n - 1), [this, roomId, n, piece] {
+      Room* stillOpen = FindRoom(roomId);
+      if (stillOpen == nullptr)
+        return;
+      if (n == kFillPieces) {
+        stillOpen->linesShown.reset();
+      } else {
+        stillOpen->linesShown = piece(n);
+      }
+      ShowConversation(*stillOpen);
+    });
+  }
+}
+
+void ClientModel::AfterUsersLine(RoomId roomId) {
+  const auto later = [this, roomId](std::optional<std::chrono::milliseconds> after,
+                                    std::function<void()> act) {
+    if (after)
+      host_.PostToSelf(*after, std::move(act));
+  };
+  later(options_.remakeBoxAfter, [this, roomId] { RemakeConversation(roomId); });
+  later(options_.clearBoxAfter, [this, roomId] { ClearConversation(roomId); });
+  later(options_.showAgainAfter, [this, roomId] { ShowConversationAgain(roomId); });
+  later(options_.raiseOtherRoomAfter, [this, roomId] {
+    for (const auto& [id, other] : rooms_) {
+      if (id != roomId) {
+        host_.BringToTop(other.window);
+        return;
+      }
+    }
+  });
+}
+
 void ClientModel::Join(RoomId roomId, std::string_view screenName) {
   Room* room = FindRoom(roomId);
   if (room == nullptr)
@@ -689,6 +759,8 @@ void ClientModel::PressEnterInInput(Room& room) {
     return;
   }
   SayInRoom(room, screenName_, line);
+  if (const std::optional<RoomId> id = IdOf(room))
+    AfterUsersLine(*id);
 }
 
 void ClientModel::EnterInInput(RoomId roomId, Room& room) {

@@ -43,6 +43,12 @@ class ClientModel {
   RoomId OpenRoom(std::string_view roomName);
   void CloseRoom(RoomId room);
   void BringRoomToTop(RoomId room);
+  // The room's conversation box as a client may redo it: made anew (a new window showing the
+  // same lines), emptied (its lines gone), or showing its lines again from the top; a box made
+  // anew or shown again fills in pieces with refillPiecesEvery.
+  void RemakeConversation(RoomId room);
+  void ClearConversation(RoomId room);
+  void ShowConversationAgain(RoomId room);
 
   // --- A client rebuilt from a captured window tree (practice/snapshot_client) ---
   // The windows exist already, made through the same host; the model creates none of its own
@@ -179,6 +185,10 @@ class ClientModel {
   // The box asked its text: a spell of empty answers or a fill in pieces may start now. An answer
   // when it answers nothing.
   std::optional<LResult> ConversationAsked(RoomId roomId, Room& room);
+  // The box shows its lines from the top again, in pieces `every` apart (0: at once).
+  void ShowInPieces(RoomId roomId, Room& room, std::chrono::milliseconds every);
+  // What the client does after the user's line, as its options say.
+  void AfterUsersLine(RoomId roomId);
   std::optional<RoomId> IdOf(const Room& room) const;
   // The box's text: the lines at the box's line end, cut to its characters.
   std::string ShownText(const Room& room) const;

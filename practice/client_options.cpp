@@ -59,6 +59,22 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
     }
     return "";
   }
+  if (option == "--remake-box" || option == "--clear-box" || option == "--show-again" ||
+      option == "--raise-other" || option == "--refill-pieces") {
+    const auto milliseconds = count(value);
+    if (!milliseconds)
+      return std::string(option) + " takes a number of milliseconds";
+    const std::chrono::milliseconds span{static_cast<std::int64_t>(*milliseconds)};
+    if (option == "--refill-pieces") {
+      options.refillPiecesEvery = span;
+    } else {
+      (option == "--remake-box"   ? options.remakeBoxAfter
+       : option == "--clear-box"  ? options.clearBoxAfter
+       : option == "--show-again" ? options.showAgainAfter
+                                  : options.raiseOtherRoomAfter) = span;
+    }
+    return "";
+  }
   if (option == "--bare-breaks" || option == "--torn-readings" || option == "--window-events" ||
       option == "--scroll-events" || option == "--unreadable-names") {
     const bool bareBreaks = option == "--bare-breaks";
@@ -91,6 +107,10 @@ std::string_view ConversationOptionsUsage() {
          "the first), --empty-spell MS (0; the box answers nothing for MS from its first asking),\n"
          "--fill-pieces MS (0; from its first asking it shows its lines in 3 pieces MS apart),\n"
          "--events-early MS (0; the value change comes MS before the text changes).\n"
+         "MS after each of the user's lines: --remake-box MS (the box made anew), --clear-box MS\n"
+         "(the box emptied), --show-again MS (its lines shown again from the top), --raise-other\n"
+         "MS (another open room brought on top); --refill-pieces MS (0; a box made anew or shown\n"
+         "again shows its lines in 3 pieces MS apart).\n"
          "Its memory: --unreadable-names on|off (off; on: every entry record points at a name\n"
          "record never mapped, so no member's name can be read from the client's memory).\n";
 }

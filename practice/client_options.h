@@ -54,6 +54,17 @@ struct ClientOptions {
   // The box's vertical scroll bar raises EVENT_OBJECT_VALUECHANGE each time the box scrolls to a
   // new line, that is while the box still grows; a full box scrolls no further.
   bool raiseScrollBarEvents = false;
+  // After each of the user's lines, this long after it is said (nullopt: never): the conversation
+  // box is made anew (destroyed, and a new one made in its place showing the same lines); the box
+  // is emptied (its lines go); the box shows its lines again from the top; another open room is
+  // brought on top.
+  std::optional<std::chrono::milliseconds> remakeBoxAfter;
+  std::optional<std::chrono::milliseconds> clearBoxAfter;
+  std::optional<std::chrono::milliseconds> showAgainAfter;
+  std::optional<std::chrono::milliseconds> raiseOtherRoomAfter;
+  // A box made anew or shown again shows its lines in kFillPieces pieces this far apart, oldest
+  // first (0: all at once).
+  std::chrono::milliseconds refillPiecesEvery{0};
 };
 
 // The pieces a box filled in pieces shows its lines in.
@@ -61,7 +72,8 @@ inline constexpr std::size_t kFillPieces = 3;
 
 // The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
 // --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off, --window-events on|off,
-// --burst MS, --empty-spell MS, --fill-pieces MS, --events-early MS, --scroll-events on|off; and
+// --burst MS, --empty-spell MS, --fill-pieces MS, --events-early MS, --scroll-events on|off,
+// --remake-box MS, --clear-box MS, --show-again MS, --raise-other MS, --refill-pieces MS; and
 // --unreadable-names on|off, of its memory.
 // nullopt: not one of them;
 // "" once applied; else what is wrong with the value.

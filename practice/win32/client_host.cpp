@@ -72,6 +72,19 @@ int CountChildren(HWND parent, const std::string& className) {
   return count;
 }
 
+// Whether a child of that class has its top above `y` in the parent's client area.
+bool HasChildAbove(HWND parent, const std::string& className, int y) {
+  for (HWND child = FindWindowExA(parent, nullptr, className.c_str(), nullptr); child != nullptr;
+       child = FindWindowExA(parent, child, className.c_str(), nullptr)) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    if (rect.top < y)
+      return true;
+  }
+  return false;
+}
+
 // Where a new child goes and how it looks: the client's look, for a person using it by hand.
 struct Placement {
   int x = 0;
@@ -117,8 +130,9 @@ Placement PlaceChild(HWND parent, std::string_view className) {
     at(0, 0, 320, 26);
     place.style |= WS_BORDER;
   } else if (SameClass(className, client_class::kRichText)) {
-    // The first is the conversation (or an IM's message), the second the input box.
-    if (index == 0) {
+    // The first is the conversation (or an IM's message), the second the input box; a
+    // conversation box made anew takes the place of the one gone.
+    if (index == 0 || !HasChildAbove(parent, name, 284)) {
       at(8, 36, 420, 240);
     } else {
       at(8, 284, 420, 48);

@@ -2,11 +2,16 @@
 // the client trims its boxes by lines or by characters, ends lines with CR LF, LF or CR, changes
 // the text between WM_GETTEXTLENGTH and WM_GETTEXT, answers nothing for a look or for a spell (a
 // room opened answering nothing at first too), shows several lines in one change, and the user
-// switches rooms. Two scanners share the looks, as the program's do. The oracle: every line
-// reported was added after the look before the one that reported it, none is reported twice,
-// the user's commands come in the order said, and each line comes from both scanners in turn
-// before the next. Lines lost (to resyncs, to rooms in the background or still settling, to a box
-// that looks the same after a change) are counted and printed, not asserted.
+// switches rooms, empties its box or shows it again from the top. The user also types commands in
+// the input box of the room on top (for about two seconds, as a user types) and sends them, now
+// and then right before another room comes on top. Two scanners share the looks, as the program's
+// do. The oracle: every line reported was added after the look before the one that reported it
+// (a typed command may come later, when its room is back on top), none is reported twice, every
+// command typed in the input box is reported exactly once (where its line is still in its room's
+// box at the end, each room looked at last), the user's commands come in the order said, and each
+// line comes from both scanners in turn before the next. Lines lost (to resyncs, to rooms in the
+// background or still settling, to a box that looks the same after a change) are counted and
+// printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,6 +50,13 @@ struct Figures {
   std::size_t spells = 0;      // spells of empty answers
   std::size_t bursts = 0;      // several lines shown in one change
   std::size_t outOfOrder = 0;  // commands reported before one said earlier, or apart
+  std::size_t refills = 0;     // boxes shown again from the top, in part
+  std::size_t typed = 0;       // commands typed in the input box and sent
+  std::size_t typedRaced = 0;  // of them, sent right before another room came on top
+  std::size_t typedHeard = 0;  // typed commands reported once
+  std::size_t typedLost = 0;   // typed commands still in their box at the end, never reported
+  std::size_t typedTwice = 0;  // typed commands reported more than once
+  std::size_t typedGone = 0;   // typed commands trimmed out of their box before it was read again
 };
 
 // A line as said: its text in the box, and the look count when it was added.
@@ -79,8 +91,9 @@ class RandomRooms {
   }
 
   void Step() {
+    bool switchNow = Type();
     Room& top = *rooms_[current_];
-    if (Chance(3)) {
+    if (switchNow || (!typing_ && Chance(3))) {
       SwitchRoom();
     } else {
       const bool burst = Chance(4);
@@ -103,11 +116,17 @@ class RandomRooms {
       }
       if (Chance(1))
         top.text.clear();  // the client emptied its box
+      if (Chance(2) && !top.text.empty()) {
+        top.showPart = true;  // the client shows its box again from the top, in part first
+        ++figures_.refills;
+      }
       Show(top);
     }
     const std::size_t before = scanner_.figures().looks;
     const std::size_t readings = scanner_.figures().readings;
     const bool silentLook = top.silent || top.silentLooks > 0;
+    // A box shown in part keeps the scanner's place where it was.
+    const bool partLook = std::exchange(top.shownPart, false);
     Run(40ms);
     for (auto& room : rooms_) {
       if (room->silentLooks > 0)
@@ -128,13 +147,35 @@ class RandomRooms {
     }
     // Only a whole reading moves the place: a look that read nothing, or whose cheap test found
     // nothing new, leaves it where the reading before it left it.
-    if (!silentLook && scanner_.figures().readings > readings)
+    if (!silentLook && !partLook && scanner_.figures().readings > readings)
       previousReading_ = before + 1;
     top.silent = false;
     ++looks_;
   }
 
   Figures Finish() {
+    // Each room looked at last, answering, so that a command typed before another room came on top
+    // is heard.
+    for (std::size_t i = 0; i < rooms_.size(); ++i) {
+      rooms_[i]->silent = false;
+      rooms_[i]->silentLooks = 0;
+      client_.desktop.BringToTop(rooms_[i]->window);
+      Run(1s);
+    }
+    for (const Typed& command : typed_) {
+      const Room& room = *rooms_[command.room];
+      if (command.reports == 1) {
+        ++figures_.typedHeard;
+      } else if (command.reports > 1) {
+        ++figures_.typedTwice;
+        ADD_FAILURE() << "typed, reported " << command.reports << " times: " << command.line;
+      } else if (room.text.find(command.line) != std::string::npos) {
+        ++figures_.typedLost;
+        ADD_FAILURE() << "typed, still in the box, never reported: " << command.line;
+      } else {
+        ++figures_.typedGone;
+      }
+    }
     figures_.looks = looks_;
     figures_.resyncs = scanner_.figures().resyncs;
     figures_.rereads = scanner_.figures().rereads;
@@ -169,7 +210,57 @@ class RandomRooms {
     bool tearAtNextLength = false;
     bool silent = false;
     int silentLooks = 0;  // looks left in a spell of empty answers
+    WindowHandle input = 0;
+    bool showPart = false;   // shows the first part of its lines at the next Show
+    bool shownPart = false;  // did at this step
   };
+
+  // A command typed in the input box of the room on top.
+  struct Typed {
+    std::size_t room = 0;
+    std::string line;  // as the box shows it
+    int reports = 0;
+  };
+  struct Typing {
+    std::size_t room = 0;
+    std::string text;
+    int stepsLeft = 0;
+    int whole = 0;  // the step count left when the whole text is in the box
+  };
+
+  // The user typing: a command's first characters, then all of it, then sent; true when another
+  // room is to come on top right after it is sent, before the next look.
+  bool Type() {
+    if (!typing_) {
+      if (Chance(2)) {
+        Typing typing;
+        typing.room = current_;
+        typing.text = ".typed #" + std::to_string(said_.size());
+        typing.stepsLeft = Between(55, 80);  // 2.2 to 3.2 s
+        typing.whole = typing.stepsLeft / 2;
+        client_.desktop.SetCaption(rooms_[current_]->input, typing.text.substr(0, 3));
+        typing_ = typing;
+      }
+      return false;
+    }
+    Room& room = *rooms_[typing_->room];
+    if (--typing_->stepsLeft == typing_->whole)
+      client_.desktop.SetCaption(room.input, typing_->text);
+    if (typing_->stepsLeft > 0)
+      return false;
+    client_.desktop.SetCaption(room.input, "");
+    const std::string line = std::string(kUser) + ":\t" + typing_->text;
+    typed_.push_back({typing_->room, line, 0});
+    typedIndex_[line] = typed_.size() - 1;
+    AddLine(room, line);
+    Show(room);
+    typing_.reset();
+    ++figures_.typed;
+    const bool race = rooms_.size() > 1 && Chance(30);
+    if (race)
+      ++figures_.typedRaced;
+    return race;
+  }
 
   bool Chance(int percent) { return Between(1, 100) <= percent; }
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -208,6 +299,7 @@ class RandomRooms {
     const auto windows = client_.BuildRoom(std::move(procs));
     room->window = windows.window;
     room->conversation = windows.conversation;
+    room->input = windows.input;
     static constexpr std::string_view kSeparators[] = {"\r\n", "\n", "\r"};
     room->separator = kSeparators[Between(0, 2)];
     room->endsLastLine = Chance(30);
@@ -270,8 +362,9 @@ class RandomRooms {
   }
 
   // The client adds the line and trims its box to its size.
-  void Add(Room& room, int extraLength = 0) {
-    std::string line = NewLine(room, extraLength);
+  void Add(Room& room, int extraLength = 0) { AddLine(room, NewLine(room, extraLength)); }
+
+  void AddLine(Room& room, std::string line) {
     // A box that ends its lines with a bare break cannot show one inside a line: the client
     // takes them out of what is said.
     if (room.separator != "\r\n")
@@ -302,7 +395,14 @@ class RandomRooms {
   }
 
   void Show(Room& room) {
-    client_.desktop.SetCaption(room.conversation, room.text);
+    std::string shown = room.text;
+    if (std::exchange(room.showPart, false)) {
+      // The first part of its lines, up to a line end about halfway.
+      const std::size_t at = room.text.find(room.separator, room.text.size() / 2);
+      shown = room.text.substr(0, at);
+      room.shownPart = true;
+    }
+    client_.desktop.SetCaption(room.conversation, shown);
     if (announced_ && Chance(85)) {
       client_.desktop.RaiseWindowEvent(room.conversation, win_event::kObjectValueChange,
                                        win_event::kIdClient, 0);
@@ -313,6 +413,13 @@ class RandomRooms {
   // the box.
   void Heard(const std::string& line) {
     ++figures_.reported;
+    if (const auto typed = typedIndex_.find(line); typed != typedIndex_.end()) {
+      // Heard when its room is looked at, however long after it was said.
+      ++typed_[typed->second].reports;
+      for (const std::size_t index : lineIndex_[line])
+        said_[index].reported = true;
+      return;
+    }
     const auto found = lineIndex_.find(line);
     if (found == lineIndex_.end()) {
       ++figures_.unsaid;
@@ -359,6 +466,9 @@ class RandomRooms {
   std::vector<Said> said_;
   std::map<std::string, std::vector<std::size_t>> lineIndex_;
   std::deque<std::string> recent_;
+  std::vector<Typed> typed_;
+  std::map<std::string, std::size_t> typedIndex_;
+  std::optional<Typing> typing_;
   std::size_t looks_ = 0;
   std::size_t previousReading_ = 0;  // the number of the last look that read the box whole
   Figures figures_;
@@ -373,6 +483,7 @@ TEST_P(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
   constexpr int kLooksPerSeed = 800;
   Figures total;
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
     RandomRooms rooms(seed, GetParam());
     for (int look = 0; look < kLooksPerSeed; ++look) {
       ASSERT_NO_FATAL_FAILURE(rooms.Step()) << "seed " << seed;
@@ -395,22 +506,36 @@ TEST_P(ChatScannerProperty, NoLineTwiceAndNoneFromBeforeThePreviousLook) {
                              {&total.rereads, f.rereads},
                              {&total.spells, f.spells},
                              {&total.bursts, f.bursts},
-                             {&total.outOfOrder, f.outOfOrder}})
+                             {&total.outOfOrder, f.outOfOrder},
+                             {&total.refills, f.refills},
+                             {&total.typed, f.typed},
+                             {&total.typedRaced, f.typedRaced},
+                             {&total.typedHeard, f.typedHeard},
+                             {&total.typedLost, f.typedLost},
+                             {&total.typedTwice, f.typedTwice},
+                             {&total.typedGone, f.typedGone}})
       *sum += part;
   }
   std::printf(
       "chat scanner%s, %u seeds: %zu looks, %zu lines said, %zu reported, %zu trims, %zu torn "
       "readings (%zu read again), %zu room switches, %zu spells of empty answers, %zu bursts, "
       "%zu resyncs, %zu lines lost, %zu lines twice, %zu older than the previous look, %zu never "
-      "said, %zu out of order\n",
+      "said, %zu out of order; %zu boxes shown again from the top; %zu commands typed in the "
+      "input box (%zu sent right before another room came on top): %zu heard once, %zu lost, "
+      "%zu twice, %zu trimmed out of their box unheard\n",
       GetParam() ? " (looks woken by the client's events too)" : "", kSeeds, total.looks,
       total.added, total.reported, total.trims, total.torn, total.rereads, total.switches,
       total.spells, total.bursts, total.resyncs, total.lost, total.twice, total.older, total.unsaid,
-      total.outOfOrder);
+      total.outOfOrder, total.refills, total.typed, total.typedRaced, total.typedHeard,
+      total.typedLost, total.typedTwice, total.typedGone);
   EXPECT_EQ(total.twice, 0u);
   EXPECT_EQ(total.older, 0u);
   EXPECT_EQ(total.unsaid, 0u);
   EXPECT_EQ(total.outOfOrder, 0u);
+  EXPECT_EQ(total.typedLost, 0u);
+  EXPECT_EQ(total.typedTwice, 0u);
+  EXPECT_GT(total.typedRaced, 0u);
+  EXPECT_GT(total.refills, 0u);
   EXPECT_GT(total.spells, 0u);
   EXPECT_GT(total.bursts, 0u);
   EXPECT_GT(total.torn, 0u);

@@ -2,6 +2,9 @@
 // the user's command said once is heard once, and another member's line stays that member's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,141 @@ TEST(ScannerAndStandIn, ARoomOpenedLaterHasItsFirstLineHeard) {
     model.UserSays(room, ".x bob");
     standIn.Run(1000ms);
     EXPECT_EQ(standIn.heard, std::vector<std::string>{"Bob22|.x bob"}) << emptyFor.count();
+  }
+}
+
+// The client redoes a followed room's box after the user's line (made anew, whole or in pieces;
+// emptied; shown again from the top, whole or in pieces), or raises another room right after it:
+// no old command runs again, and the user's next command, typed in the input box, runs once.
+TEST(ScannerAndStandIn, TheUsersCommandsRunOnceWhateverTheClientDoesWithTheBox) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    void (*set)(practice::ClientOptions&);
+  };
+  const Case cases[] = {
+      {"box made anew whole",
+       [](practice::ClientOptions& o) { o.remakeBoxAfter = milliseconds(300); }},
+      {"box made anew in pieces 150 ms apart",
+       [](practice::ClientOptions& o) {
+         o.remakeBoxAfter = milliseconds(300);
+         o.refillPiecesEvery = milliseconds(150);
+       }},
+      {"box made anew in pieces 2 s apart",
+       [](practice::ClientOptions& o) {
+         o.remakeBoxAfter = milliseconds(300);
+         o.refillPiecesEvery = milliseconds(2000);
+       }},
+      {"box emptied", [](practice::ClientOptions& o) { o.clearBoxAfter = milliseconds(300); }},
+      {"history shown again in pieces",
+       [](practice::ClientOptions& o) {
+         o.showAgainAfter = milliseconds(300);
+         o.refillPiecesEvery = milliseconds(150);
+       }},
+      {"another room on top 3 ms after the line",
+       [](practice::ClientOptions& o) { o.raiseOtherRoomAfter = milliseconds(3); }},
+      {"another room on top 300 ms after the line",
+       [](practice::ClientOptions& o) { o.raiseOtherRoomAfter = milliseconds(300); }},
+  };
+  for (const Case& c : cases) {
+    practice::ClientOptions options;
+    options.maxConversationLines = 6;
+    c.set(options);
+    StandInRoom standIn(options);
+    practice::ClientModel& model = standIn.client.model();
+    const practice::RoomId other = model.OpenRoom("Other");
+    const practice::RoomId room = model.OpenRoom("Lobby");
+    model.Say(room, "Amy", "hi");
+    model.UserSays(room, ".x old");  // before the scanner: the client's options apply from now
+    model.Say(room, "Rob", "yo");
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    standIn.Listen(scanner);
+    standIn.Run(2000ms);
+    // Typed as a user types, then sent; the room comes back on top wherever the client put it.
+    for (const char* command : {".imsoff", ".x bob"}) {
+      model.BringRoomToTop(room);
+      standIn.Run(500ms);
+      model.TypeDraft(room, std::string(command).substr(0, 2));
+      standIn.Run(1000ms);
+      model.TypeDraft(room, command);
+      standIn.Run(1000ms);
+      model.PressEnter(room);
+      standIn.Run(7000ms);
+    }
+    model.BringRoomToTop(room);
+    standIn.Run(3000ms);
+    EXPECT_EQ(standIn.heard, (std::vector<std::string>{"Bob22|.imsoff", "Bob22|.x bob"})) << c.what;
+    (void)other;
+  }
+}
+
+// A room brought on top (empty, or busy with others' lines), opened after the start, or on top
+// when the scanner starts: the user's command typed there is heard once, however soon after the
+// room came on top it is sent, and the same command said there before is not heard again.
+TEST(ScannerAndStandIn, ACommandTypedSoonAfterARoomComesOnTopIsHeard) {
+  using std::chrono::milliseconds;
+  enum class How { kBroughtOnTop, kOpenedLater, kOnTopAtTheStart };
+  struct Case {
+    const char* what;
+    How how;
+    bool busy;
+    milliseconds saidAfter;
+  };
+  const Case cases[] = {
+      {"an open room brought on top, empty", How::kBroughtOnTop, false, 500ms},
+      {"an open room brought on top, empty", How::kBroughtOnTop, false, 4000ms},
+      {"an open room brought on top, a line every 300 ms", How::kBroughtOnTop, true, 1000ms},
+      {"an open room brought on top, a line every 300 ms", How::kBroughtOnTop, true, 3000ms},
+      {"the program started beside the room, a line every 300 ms", How::kOnTopAtTheStart, true,
+       1000ms},
+      {"the program started beside the room, quiet", How::kOnTopAtTheStart, false, 500ms},
+      {"a room opened after the start, a line every 300 ms", How::kOpenedLater, true, 1000ms},
+      {"a room opened after the start, quiet", How::kOpenedLater, false, 500ms},
+  };
+  for (const Case& c : cases) {
+    StandInRoom standIn({});
+    practice::ClientModel& model = standIn.client.model();
+    std::optional<practice::RoomId> room;
+    const practice::RoomId first = model.OpenRoom("First");
+    std::unique_ptr<Timer> chatter;
+    int said = 0;
+    const auto chat = [&] {
+      if (c.busy) {
+        chatter = standIn.events.StartTimer(
+            300ms, [&] { model.Say(*room, "Amy", "chatter " + std::to_string(said++)); });
+      }
+    };
+    if (c.how != How::kOpenedLater) {
+      room = model.OpenRoom("Lobby");
+      model.UserSays(*room, ".x bob");  // said before: never heard
+      if (!c.busy)
+        model.ClearConversation(*room);  // and the room empty, as some clients show it
+    }
+    if (c.how == How::kOnTopAtTheStart) {
+      chat();
+      standIn.Run(2000ms);
+    } else {
+      model.BringRoomToTop(first);
+    }
+    ChatScanner scanner(standIn.desktop, standIn.events);
+    standIn.Listen(scanner);
+    if (c.how != How::kOnTopAtTheStart) {
+      standIn.Run(1500ms);
+      if (c.how == How::kOpenedLater)
+        room = model.OpenRoom("Lobby");
+      model.BringRoomToTop(*room);
+      chat();
+    }
+    // Typing takes the time until it is sent.
+    standIn.Run(c.saidAfter / 5);
+    model.TypeDraft(*room, ".x");
+    standIn.Run(c.saidAfter - c.saidAfter / 5);
+    model.TypeDraft(*room, ".x bob");
+    model.PressEnter(*room);
+    standIn.Run(4000ms);
+    chatter.reset();
+    EXPECT_EQ(std::count(standIn.heard.begin(), standIn.heard.end(), "Bob22|.x bob"), 1)
+        << c.what << ", said after " << c.saidAfter.count() << " ms";
   }
 }
 

@@ -98,6 +98,59 @@ TEST(ConversationSwitches, ATornReadingGetsTheLengthBeforeAndTheTextAfterALineIs
   EXPECT_EQ(box.desktop.SendGetText(box.conversation), box.Shown());  // nothing pending now
 }
 
+// After the user's line the client redoes its box as its options say: shown again from the top in
+// pieces, emptied, or made anew (a new window first among the room's rich edit boxes).
+TEST(ConversationSwitches, TheBoxRedoneAfterTheUsersLine) {
+  using std::chrono::milliseconds;
+  const auto run = [](Box& box, milliseconds duration) {
+    box.clock.AdvanceTo(box.clock.Now() + duration);
+    box.clock.RunDue();
+  };
+  {
+    ClientOptions options;
+    options.showAgainAfter = milliseconds(100);
+    options.refillPiecesEvery = milliseconds(150);
+    Box box(options);
+    box.client.model().SignOn("Bob22");
+    for (const char* line : {"one", "two", "three", "four", "five"})
+      box.Say("Amy", line);
+    box.client.model().UserSays(box.room, "six");
+    const std::string whole = box.Shown();
+    run(box, milliseconds(120));
+    EXPECT_EQ(box.Shown(), "Amy:\tone\r\nAmy:\ttwo");  // the first of three pieces
+    run(box, milliseconds(150));
+    EXPECT_EQ(box.Shown(), "Amy:\tone\r\nAmy:\ttwo\r\nAmy:\tthree\r\nAmy:\tfour");
+    run(box, milliseconds(150));
+    EXPECT_EQ(box.Shown(), whole);
+  }
+  {
+    ClientOptions options;
+    options.clearBoxAfter = milliseconds(100);
+    Box box(options);
+    box.client.model().SignOn("Bob22");
+    box.Say("Amy", "hi");
+    box.client.model().UserSays(box.room, ".x bob");
+    run(box, milliseconds(120));
+    EXPECT_EQ(box.Shown(), "");
+    box.Say("Amy", "again");
+    EXPECT_EQ(box.Shown(), "Amy:\tagain");
+  }
+  {
+    ClientOptions options;
+    options.remakeBoxAfter = milliseconds(100);
+    Box box(options);
+    box.client.model().SignOn("Bob22");
+    box.Say("Amy", "hi");
+    box.client.model().UserSays(box.room, ".x bob");
+    run(box, milliseconds(120));
+    const WindowHandle remade =
+        box.desktop.FindWindowEx(box.client.model().RoomWindow(box.room), 0, "RICHCNTL", {});
+    EXPECT_NE(remade, box.conversation);
+    EXPECT_FALSE(box.desktop.IsWindow(box.conversation));
+    EXPECT_EQ(box.desktop.Caption(remade), "Amy:\thi\r\nBob22:\t.x bob");
+  }
+}
+
 TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   struct Case {
     const char* option;
@@ -128,6 +181,12 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
       {"--fill-pieces", "150", ""},
       {"--events-early", "10", ""},
       {"--events-early", "-10", "--events-early takes a number of milliseconds"},
+      {"--remake-box", "100", ""},
+      {"--clear-box", "200", ""},
+      {"--show-again", "300", ""},
+      {"--raise-other", "3", ""},
+      {"--refill-pieces", "150", ""},
+      {"--raise-other", "soon", "--raise-other takes a number of milliseconds"},
   };
   ClientOptions options;
   for (const Case& c : cases)
@@ -144,6 +203,11 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   EXPECT_EQ(options.emptyAnswersFor, std::chrono::milliseconds(2000));
   EXPECT_EQ(options.fillInPiecesEvery, std::chrono::milliseconds(150));
   EXPECT_EQ(options.eventsEarlyBy, std::chrono::milliseconds(10));
+  EXPECT_EQ(options.remakeBoxAfter, std::chrono::milliseconds(100));
+  EXPECT_EQ(options.clearBoxAfter, std::chrono::milliseconds(200));
+  EXPECT_EQ(options.showAgainAfter, std::chrono::milliseconds(300));
+  EXPECT_EQ(options.raiseOtherRoomAfter, std::chrono::milliseconds(3));
+  EXPECT_EQ(options.refillPiecesEvery, std::chrono::milliseconds(150));
   EXPECT_EQ(ApplyConversationOption("--delay", "5", options), std::nullopt);
 }
 

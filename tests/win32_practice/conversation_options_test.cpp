@@ -33,6 +33,16 @@ TEST(PracticeClientOptions, TakeTheConversationSwitches) {
   EXPECT_EQ(faults.settings.conversation.eventsEarlyBy, std::chrono::milliseconds(10));
   EXPECT_TRUE(faults.settings.conversation.raiseScrollBarEvents);
   EXPECT_NE(Usage().find("--burst MS"), std::string_view::npos);
+  const ParsedOptions redone =
+      ParseOptions({"--remake-box", "50", "--clear-box", "60", "--show-again", "70",
+                    "--raise-other", "3", "--refill-pieces", "150"});
+  ASSERT_EQ(redone.error, "");
+  EXPECT_EQ(redone.settings.conversation.remakeBoxAfter, std::chrono::milliseconds(50));
+  EXPECT_EQ(redone.settings.conversation.clearBoxAfter, std::chrono::milliseconds(60));
+  EXPECT_EQ(redone.settings.conversation.showAgainAfter, std::chrono::milliseconds(70));
+  EXPECT_EQ(redone.settings.conversation.raiseOtherRoomAfter, std::chrono::milliseconds(3));
+  EXPECT_EQ(redone.settings.conversation.refillPiecesEvery, std::chrono::milliseconds(150));
+  EXPECT_NE(Usage().find("--remake-box MS"), std::string_view::npos);
 }
 
 }  // namespace
