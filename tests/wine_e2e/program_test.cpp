@@ -167,9 +167,11 @@ TEST_F(LateClient, TakingLinesInsideTwiceTheBoundGetsEveryLoadLine) {
 }
 
 TEST_F(LateClient, TakingLinesLaterStillNeverGetsTheDraftSaid) {
-  // The second line waits out its bound while the first is held, and is given up untyped.
+  // The second line waits out its bound while the first is held, and is given up untyped. The
+  // client's delay stays a second or more from the bound's end either way, so that Wine's timing
+  // cannot decide which line goes.
   const Entries load = LoadLines();
-  SayTheLoadLinesOver("5000", Entries{load[0], load[2]});
+  SayTheLoadLinesOver("7000", Entries{load[0], load[2]});
 }
 
 TEST_F(WineSession, ImsOffSendsTheImOffMessageAndSaysSo) {
