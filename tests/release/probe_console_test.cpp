@@ -114,7 +114,8 @@ TEST_P(ProbeConsole, EndsWithoutWaitingWhenItsInputIsAPipe) {
 // the console's first line is read back as characters.
 TEST(ProbeConsoleText, TheFirstLineReadsAsWrittenInAConsole) {
   FreeConsole();
-  ASSERT_NE(AllocConsole(), 0);
+  if (AllocConsole() == 0)
+    GTEST_SKIP() << "no console can be made here (AllocConsole: error " << GetLastError() << ")";
   struct Release {
     ~Release() { FreeConsole(); }
   } release;
