@@ -137,40 +137,50 @@ TEST(ScannerAndStandIn, ARoomsOldLinesNeverRunWhateverTheClientAnswersFirst) {
   }
 }
 
-// A box that fills in pieces at any pace up to 2 s apart, in the room on top at the start or in a
-// room first brought on top later: it may settle between its pieces, but none of the user's old
-// commands in it runs, and the user's command typed once it is filled runs once.
+// A box that fills in pieces at any pace up to 2 s apart, in the room on top at the start, in a
+// room first brought on top later, or in a room opened later with its history: it may settle
+// between its pieces, but none of the user's old commands in it runs, and the user's command
+// typed once it is filled runs once.
 TEST(ScannerAndStandIn, ABoxFilledInSlowPiecesRunsNoOldCommand) {
-  for (const bool later : {false, true}) {
+  enum class How { kOnTopAtTheStart, kBroughtOnTopLater, kOpenedLater };
+  for (const How how : {How::kOnTopAtTheStart, How::kBroughtOnTopLater, How::kOpenedLater}) {
     for (const std::chrono::milliseconds every : {150ms, 400ms, 600ms, 1000ms, 1500ms, 2000ms}) {
       practice::ClientOptions options;
       options.fillInPiecesEvery = every;
       StandInRoom standIn(options);
       practice::ClientModel& model = standIn.client.model();
       const practice::RoomId first = model.OpenRoom("First");
-      const practice::RoomId room = model.OpenRoom("Lobby");
-      model.UserSays(room, ".imsoff");
-      model.Say(room, "Amy", "hi");
-      model.Say(room, "Rob", "yo");
-      model.UserSays(room, ".x bob");
-      model.Say(room, "Amy", "ok");
-      model.Say(room, "Rob", "lol");
-      if (later)
+      std::optional<practice::RoomId> room;
+      const auto openWithHistory = [&] {
+        room = model.OpenRoom("Lobby");
+        model.UserSays(*room, ".imsoff");
+        model.Say(*room, "Amy", "hi");
+        model.Say(*room, "Rob", "yo");
+        model.UserSays(*room, ".x bob");
+        model.Say(*room, "Amy", "ok");
+        model.Say(*room, "Rob", "lol");
+      };
+      if (how != How::kOpenedLater)
+        openWithHistory();
+      if (how == How::kBroughtOnTopLater)
         model.BringRoomToTop(first);
       ChatScanner scanner(standIn.desktop, standIn.events);
       standIn.Listen(scanner);
-      if (later) {
+      if (how != How::kOnTopAtTheStart) {
         standIn.Run(1500ms);
-        model.BringRoomToTop(room);
+        if (how == How::kOpenedLater)
+          openWithHistory();  // its box first asked at the next look
+        model.BringRoomToTop(*room);
       }
       standIn.Run(2 * every + 1000ms);
-      model.TypeDraft(room, ".x");
+      model.TypeDraft(*room, ".x");
       standIn.Run(500ms);
-      model.TypeDraft(room, ".x rob");
-      model.PressEnter(room);
+      model.TypeDraft(*room, ".x rob");
+      model.PressEnter(*room);
       standIn.Run(3000ms);
-      const std::string what = std::string(later ? "brought on top later" : "at the start") +
-                               ", pieces " + std::to_string(every.count()) + " ms apart";
+      const char* const hows[] = {"at the start", "brought on top later", "opened later"};
+      const std::string what = std::string(hows[static_cast<int>(how)]) + ", pieces " +
+                               std::to_string(every.count()) + " ms apart";
       for (const std::string& line : standIn.heard) {
         EXPECT_FALSE(line == "Bob22|.x bob" || line == "Bob22|.imsoff") << what;
       }
