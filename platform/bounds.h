@@ -96,9 +96,16 @@ inline constexpr std::chrono::milliseconds kChatCoveredRoomWalk = 1s;
 inline constexpr std::chrono::milliseconds kChatRoomSettle = 500ms;
 // ...or this long after it first showed any text, in a room whose lines never stop.
 inline constexpr std::chrono::milliseconds kChatRoomSettleLimit = 3s;
+// A room is young this long after it was first looked at on top (or first showed text, where
+// that came later): about the longest a client takes to fill its box in pieces (three pieces up to
+// 2 s apart), plus the look that sees the last. Its box may still show old lines after it settled,
+// so a line of the user's there is a command only where its input box saw it leave; other
+// members' lines are reported as they come.
+inline constexpr std::chrono::milliseconds kChatRoomYoung = 4200ms;
+static_assert(kChatRoomYoung >= 2 * 2s + 2 * kChatQuietScanInterval);
 // The room's input box, followed so that the user's lines are known new when the room shows them:
-// asked at every look while the room is not followed, its box reads empty or the input box holds
-// text; else this often, so that a quiet room costs little more than its conversation.
+// asked at every look while the room is young or not followed, its box reads empty or the input
+// box holds text; else this often, so that a quiet room costs little more than its conversation.
 inline constexpr std::chrono::milliseconds kChatInputLookInterval = 2s;
 // A text seen leaving the input box answers a line of the room that begins with it for this long
 // while the room is on top (a client may take its lines late); past it, it was not said (the user

@@ -275,6 +275,21 @@ void ClientModel::UserSays(RoomId roomId, std::string_view text) {
   Room* room = FindRoom(roomId);
   if (room == nullptr)
     return;
+  if (options_.userTypesLinesOver.count() > 0 && text.size() > 1) {
+    // Half the line now (cut before a character, not inside one), the rest and Enter later.
+    std::size_t half = text.size() / 2;
+    while (half > 0 && (static_cast<unsigned char>(text[half]) & 0xC0) == 0x80)
+      --half;
+    TypeDraft(roomId, text.substr(0, std::max<std::size_t>(half, 1)));
+    host_.PostToSelf(options_.userTypesLinesOver, [this, roomId, line = std::string(text)] {
+      Room* stillOpen = FindRoom(roomId);
+      if (stillOpen == nullptr)
+        return;
+      host_.SetWindowText(stillOpen->input, line);
+      PressEnterInInput(*stillOpen);
+    });
+    return;
+  }
   host_.SetWindowText(room->input, text);
   PressEnterInInput(*room);
 }

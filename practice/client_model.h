@@ -80,7 +80,8 @@ class ClientModel {
   bool Leave(RoomId room, std::string_view screenName);
   // A member says a line in the room (not through the input box).
   void Say(RoomId room, std::string_view speaker, std::string_view text);
-  // The user types into the input box (replacing what it held) and presses Enter.
+  // The user types into the input box (replacing what it held) and presses Enter: at once, or
+  // over userTypesLinesOver.
   void UserSays(RoomId room, std::string_view text);
   // The user types into the input box without sending.
   void TypeDraft(RoomId room, std::string_view text);

@@ -60,13 +60,13 @@ std::optional<std::string> ApplyConversationOption(std::string_view option, std:
     return "";
   }
   if (option == "--remake-box" || option == "--clear-box" || option == "--show-again" ||
-      option == "--raise-other" || option == "--refill-pieces") {
+      option == "--raise-other" || option == "--refill-pieces" || option == "--typing") {
     const auto milliseconds = count(value);
     if (!milliseconds)
       return std::string(option) + " takes a number of milliseconds";
     const std::chrono::milliseconds span{static_cast<std::int64_t>(*milliseconds)};
-    if (option == "--refill-pieces") {
-      options.refillPiecesEvery = span;
+    if (option == "--refill-pieces" || option == "--typing") {
+      (option == "--typing" ? options.userTypesLinesOver : options.refillPiecesEvery) = span;
     } else {
       (option == "--remake-box"   ? options.remakeBoxAfter
        : option == "--clear-box"  ? options.clearBoxAfter
@@ -111,6 +111,8 @@ std::string_view ConversationOptionsUsage() {
          "(the box emptied), --show-again MS (its lines shown again from the top), --raise-other\n"
          "MS (another open room brought on top); --refill-pieces MS (0; a box made anew or shown\n"
          "again shows its lines in 3 pieces MS apart).\n"
+         "The user: --typing MS (0: sent at once, as a paste; the user's scripted lines are typed\n"
+         "over MS: half the line shows in the input box, then the whole is sent).\n"
          "Its memory: --unreadable-names on|off (off; on: every entry record points at a name\n"
          "record never mapped, so no member's name can be read from the client's memory).\n";
 }

@@ -65,6 +65,10 @@ struct ClientOptions {
   // A box made anew or shown again shows its lines in kFillPieces pieces this far apart, oldest
   // first (0: all at once).
   std::chrono::milliseconds refillPiecesEvery{0};
+  // The user's lines said for the user (UserSays, a script's line of the user's) are typed over
+  // this long, as a person types: the first half of the line shows in the input box at once, the
+  // whole line and its Enter this long after (0: put in the box and sent at once, as a paste).
+  std::chrono::milliseconds userTypesLinesOver{0};
 };
 
 // The pieces a box filled in pieces shows its lines in.
@@ -73,7 +77,8 @@ inline constexpr std::size_t kFillPieces = 3;
 // The conversation switches both practice tools take: --line-end crlf|lf|cr, --keep-lines N,
 // --keep-chars N, --bare-breaks keep|strip, --torn-readings on|off, --window-events on|off,
 // --burst MS, --empty-spell MS, --fill-pieces MS, --events-early MS, --scroll-events on|off,
-// --remake-box MS, --clear-box MS, --show-again MS, --raise-other MS, --refill-pieces MS; and
+// --remake-box MS, --clear-box MS, --show-again MS, --raise-other MS, --refill-pieces MS,
+// --typing MS; and
 // --unreadable-names on|off, of its memory.
 // nullopt: not one of them;
 // "" once applied; else what is wrong with the value.

@@ -198,7 +198,7 @@ TEST(PracticeClient, ScannerReportsTheRoomsNewLines) {
     heard.push_back(speaker + "|" + text);
   };
   scanner.ScanOn();
-  p.Run(1s);
+  p.Run(bounds::kChatRoomYoung);  // past it, the user's line sent at once is news
   p.model.Say(p.room, "Rob", "one\r\nBob22:\t.x all");  // the client strips the break
   p.model.UserSays(p.room, ".x bob");
   for (const char* text : {"a", "b", "c", "d"})

@@ -50,7 +50,11 @@ TEST(ScannerAndStandIn, ACommandSaidOnceIsHeardOnceHoweverTheBoxKeepsItsLines) {
         };
         events.SpinUntil([] { return false; }, events.SteadyNow() + bounds::kChatRoomSettle);
         run();
-        model.UserSays(room, ".x bob");
+        // Typed as a user types: the input box is the witness that it is new.
+        model.TypeDraft(room, ".x");
+        run();
+        model.TypeDraft(room, ".x bob");
+        model.PressEnter(room);
         run();
         // Longer lines each time, so that each drops one or more from the top.
         for (int i = 0; i < 8; ++i) {
@@ -124,28 +128,103 @@ TEST(ScannerAndStandIn, ARoomsOldLinesNeverRunWhateverTheClientAnswersFirst) {
     ChatScanner scanner(standIn.desktop, standIn.events);
     standIn.Listen(scanner);
     standIn.Run(c.emptyFor + 2000ms);
-    model.UserSays(room, ".x new");
+    model.TypeDraft(room, ".x");
+    standIn.Run(500ms);
+    model.TypeDraft(room, ".x new");
+    model.PressEnter(room);
     standIn.Run(1000ms);
     EXPECT_EQ(standIn.heard, std::vector<std::string>{"Bob22|.x new"}) << c.what;
   }
 }
 
+// A box that fills in pieces at any pace up to 2 s apart, in the room on top at the start, in a
+// room first brought on top later, or in a room opened later with its history: it may settle
+// between its pieces, but none of the user's old commands in it runs, and the user's command
+// typed once it is filled runs once.
+TEST(ScannerAndStandIn, ABoxFilledInSlowPiecesRunsNoOldCommand) {
+  enum class How { kOnTopAtTheStart, kBroughtOnTopLater, kOpenedLater };
+  for (const How how : {How::kOnTopAtTheStart, How::kBroughtOnTopLater, How::kOpenedLater}) {
+    for (const std::chrono::milliseconds every : {150ms, 400ms, 600ms, 1000ms, 1500ms, 2000ms}) {
+      practice::ClientOptions options;
+      options.fillInPiecesEvery = every;
+      StandInRoom standIn(options);
+      practice::ClientModel& model = standIn.client.model();
+      const practice::RoomId first = model.OpenRoom("First");
+      std::optional<practice::RoomId> room;
+      const auto openWithHistory = [&] {
+        room = model.OpenRoom("Lobby");
+        model.UserSays(*room, ".imsoff");
+        model.Say(*room, "Amy", "hi");
+        model.Say(*room, "Rob", "yo");
+        model.UserSays(*room, ".x bob");
+        model.Say(*room, "Amy", "ok");
+        model.Say(*room, "Rob", "lol");
+      };
+      if (how != How::kOpenedLater)
+        openWithHistory();
+      if (how == How::kBroughtOnTopLater)
+        model.BringRoomToTop(first);
+      ChatScanner scanner(standIn.desktop, standIn.events);
+      standIn.Listen(scanner);
+      if (how != How::kOnTopAtTheStart) {
+        standIn.Run(1500ms);
+        if (how == How::kOpenedLater)
+          openWithHistory();  // its box first asked at the next look
+        model.BringRoomToTop(*room);
+      }
+      standIn.Run(2 * every + 1000ms);
+      model.TypeDraft(*room, ".x");
+      standIn.Run(500ms);
+      model.TypeDraft(*room, ".x rob");
+      model.PressEnter(*room);
+      standIn.Run(3000ms);
+      const char* const hows[] = {"at the start", "brought on top later", "opened later"};
+      const std::string what = std::string(hows[static_cast<int>(how)]) + ", pieces " +
+                               std::to_string(every.count()) + " ms apart";
+      for (const std::string& line : standIn.heard) {
+        EXPECT_FALSE(line == "Bob22|.x bob" || line == "Bob22|.imsoff") << what;
+      }
+      EXPECT_EQ(std::count(standIn.heard.begin(), standIn.heard.end(), "Bob22|.x rob"), 1) << what;
+    }
+  }
+}
+
 // A room opened after the scanner's first look is new: its empty box is taken as empty once it
-// has stayed so a moment, and the user's first line in it is heard.
+// has stayed so a moment, and the user's first line in it is heard where it can be told from the
+// room's history filling in late: typed (the input box saw it leave), or sent once the room is no
+// longer young. A line pasted and sent at once while it is young is the price.
 TEST(ScannerAndStandIn, ARoomOpenedLaterHasItsFirstLineHeard) {
-  for (const std::chrono::milliseconds emptyFor : {0ms, 200ms}) {
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds emptyFor;
+    milliseconds typing;  // the stand-in's user types each line over this long (0: pastes it)
+    milliseconds saidAfter;
+    bool heard;
+  };
+  const Case cases[] = {
+      {0ms, 2000ms, 500ms, true},
+      {200ms, 2000ms, 500ms, true},
+      {0ms, 0ms, 1500ms, false},
+      {0ms, 0ms, bounds::kChatRoomYoung + 100ms, true},
+      {200ms, 0ms, bounds::kChatRoomYoung + 100ms, true},
+  };
+  for (const Case& c : cases) {
     practice::ClientOptions options;
-    options.emptyAnswersFor = emptyFor;
+    options.emptyAnswersFor = c.emptyFor;
+    options.userTypesLinesOver = c.typing;
     StandInRoom standIn(options);
     practice::ClientModel& model = standIn.client.model();
     ChatScanner scanner(standIn.desktop, standIn.events);
     standIn.Listen(scanner);
     standIn.Run(1000ms);
     const practice::RoomId room = model.OpenRoom("Lobby");
-    standIn.Run(1500ms);
+    standIn.Run(c.saidAfter);
     model.UserSays(room, ".x bob");
-    standIn.Run(1000ms);
-    EXPECT_EQ(standIn.heard, std::vector<std::string>{"Bob22|.x bob"}) << emptyFor.count();
+    standIn.Run(c.typing + 1000ms);
+    EXPECT_EQ(standIn.heard,
+              c.heard ? std::vector<std::string>{"Bob22|.x bob"} : std::vector<std::string>{})
+        << c.emptyFor.count() << " ms empty, typed over " << c.typing.count() << " ms, said "
+        << c.saidAfter.count() << " ms after";
   }
 }
 

@@ -186,6 +186,8 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
       {"--show-again", "300", ""},
       {"--raise-other", "3", ""},
       {"--refill-pieces", "150", ""},
+      {"--typing", "2000", ""},
+      {"--typing", "2 s", "--typing takes a number of milliseconds"},
       {"--raise-other", "soon", "--raise-other takes a number of milliseconds"},
   };
   ClientOptions options;
@@ -208,6 +210,7 @@ TEST(ConversationSwitches, OptionsBothPracticeToolsTake) {
   EXPECT_EQ(options.showAgainAfter, std::chrono::milliseconds(300));
   EXPECT_EQ(options.raiseOtherRoomAfter, std::chrono::milliseconds(3));
   EXPECT_EQ(options.refillPiecesEvery, std::chrono::milliseconds(150));
+  EXPECT_EQ(options.userTypesLinesOver, std::chrono::milliseconds(2000));
   EXPECT_EQ(ApplyConversationOption("--delay", "5", options), std::nullopt);
 }
 

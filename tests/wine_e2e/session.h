@@ -38,6 +38,9 @@ using namespace std::chrono_literals;
 // about three seconds a member.
 inline constexpr std::chrono::milliseconds kProcessStarts = 60s;
 inline constexpr std::chrono::milliseconds kProgramReacts = 15s;
+// How long the user's half-typed line shows in the input box before the whole is sent: a person
+// takes about 2 s to type a command; this is long enough for the program's looks to see it.
+inline constexpr std::chrono::milliseconds kUserTypes = 500ms;
 inline constexpr std::chrono::milliseconds kProcessExits = 20s;
 // How long a message to the program's window may take: its every wait keeps handling events.
 inline constexpr std::chrono::milliseconds kProgramAnswers = 2s;
@@ -408,8 +411,24 @@ class WineSession : public ::testing::Test {
     return nullptr;
   }
 
-  // The user says a line: typed into the client's input box, then Enter.
-  void UserSays(std::string_view line) { userTyping_.ChatSend(line); }
+  // The user says a line as a person types it: the first half shows in the room's input box a
+  // moment before the whole line is sent, so that the program sees it leave the box (in a room
+  // still young, a line of the user's nobody saw leave is not taken as a command).
+  void UserSays(std::string_view line) {
+    const WindowHandle room = client::FindChatRoom(desktop_);
+    const WindowHandle conversation =
+        room != 0 ? client::FindChild(desktop_, room, client::window_class::kRichText) : 0;
+    const WindowHandle input =
+        conversation != 0
+            ? client::FindChild(desktop_, room, client::window_class::kRichText, conversation)
+            : 0;
+    if (input != 0 && line.size() > 1) {
+      desktop_.SendSetText(input, line.substr(0, line.size() / 2));
+      WaitUntil([] { return false; }, kUserTypes);
+      desktop_.SendSetText(input, "");  // else sent as the line's draft, kept for the user
+    }
+    userTyping_.ChatSend(line);
+  }
 
   bool Shown(std::string_view form) const {
     const HWND window = windows_.FindForm(form);
