@@ -225,8 +225,8 @@ void ClientModel::ShowInPieces(RoomId roomId, Room& room, std::chrono::milliseco
 }
 
 void ClientModel::AfterUsersLine(RoomId roomId) {
-  const auto later = [this, roomId](std::optional<std::chrono::milliseconds> after,
-                                    std::function<void()> act) {
+  const auto later = [this](std::optional<std::chrono::milliseconds> after,
+                            std::function<void()> act) {
     if (after)
       host_.PostToSelf(*after, std::move(act));
   };
