@@ -216,8 +216,9 @@ TEST(ProbeMask, AMaskedSnapshotHoldsNoneOfTheNamesOrTexts) {
   replay.client = Reparsed(masked.snapshot);
   EXPECT_TRUE(Contains(practice::ProbePracticeClient(replay, false).report,
                        "verdict: the program can work with this client"));
-  const std::string script = "1 ok\n3 say " + given["Bob22"] + " .x " + given["jimbob"] + "\n";
-  EXPECT_TRUE(Contains(Transcript(script + "10 end\n", replay),
+  // Said at once (pasted), so after the room's young spell, when no witness is needed.
+  const std::string script = "1 ok\n6 say " + given["Bob22"] + " .x " + given["jimbob"] + "\n";
+  EXPECT_TRUE(Contains(Transcript(script + "13 end\n", replay),
                        "* " + given["jimbob"] + " is now ignored"));
 }
 

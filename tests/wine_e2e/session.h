@@ -40,7 +40,7 @@ inline constexpr std::chrono::milliseconds kProcessStarts = 60s;
 inline constexpr std::chrono::milliseconds kProgramReacts = 15s;
 // How long the user's half-typed line shows in the input box before the whole is sent: a person
 // takes about 2 s to type a command; this is long enough for the program's looks to see it.
-inline constexpr std::chrono::milliseconds kUserTypes = 500ms;
+inline constexpr std::chrono::milliseconds kUserTypes = 1500ms;
 inline constexpr std::chrono::milliseconds kProcessExits = 20s;
 // How long a message to the program's window may take: its every wait keeps handling events.
 inline constexpr std::chrono::milliseconds kProgramAnswers = 2s;
