@@ -110,7 +110,10 @@ class PracticeRun {
         start_(clock_.Now()),
         lastClientEvent_(start_),
         toolkit_(desktop_, events_, desktop_.CreateProcess("stormcrest.exe")),
-        programUser_(toolkit_) {
+        programUser_(toolkit_),
+        observeAt_(settings.observeAt),
+        observe_(settings.observe),
+        bookActionsInTurn_(settings.bookActionsInTurn) {
     replayed_.client->SetPostDelay(settings.delay);
     // The room is printed as it goes; logs kept besides would grow with the virtual time.
     desktop_.KeepLogs(false);
@@ -130,6 +133,8 @@ class PracticeRun {
     // Then nothing more happens but the client handling what was posted to it.
     for (const sim::VirtualClock::EventId id : booked_)
       clock_.Cancel(id);
+    if (bookedInTurn_)
+      clock_.Cancel(*bookedInTurn_);
     events_.RequestEnd();
     DriveClock(end + kLongestClientQueue);
     PrintFinalState(end);
@@ -164,9 +169,33 @@ class PracticeRun {
   // The program starts first; the actions of second 0 then run inside its greeting box's wait.
   void BookProgramAndActions(const Script& script) {
     clock_.Schedule(start_, [this] { program_->Start(); });
-    for (const ScriptAction& action : script.actions) {
-      booked_.push_back(clock_.Schedule(start_ + action.at, [this, action] { Perform(action); }));
+    if (bookActionsInTurn_) {
+      BookInTurn(script, 0);
+    } else {
+      for (const ScriptAction& action : script.actions) {
+        booked_.push_back(clock_.Schedule(start_ + action.at, [this, action] { Perform(action); }));
+      }
     }
+    if (observe_) {
+      for (const std::chrono::nanoseconds at : observeAt_) {
+        booked_.push_back(clock_.Schedule(start_ + at, [this, at] {
+          observe_(at, DesktopCounts{desktop_.OpenHandleCount(), desktop_.WindowEventHookCount()});
+        }));
+      }
+    }
+  }
+
+  // Books action `index`; when it falls due it books the next before it is performed, the
+  // script (alive for the whole run) holding the actions.
+  void BookInTurn(const Script& script, std::size_t index) {
+    if (index >= script.actions.size()) {
+      bookedInTurn_.reset();
+      return;
+    }
+    bookedInTurn_ = clock_.Schedule(start_ + script.actions[index].at, [this, &script, index] {
+      BookInTurn(script, index + 1);
+      Perform(script.actions[index]);
+    });
   }
 
   void Perform(const ScriptAction& action) {
@@ -212,8 +241,12 @@ class PracticeRun {
   Instant lastClientEvent_;
   sim::SimToolkit toolkit_;
   SimProgramUser programUser_;
+  std::vector<std::chrono::nanoseconds> observeAt_;
+  std::function<void(std::chrono::nanoseconds, const DesktopCounts&)> observe_;
   std::unique_ptr<app::Program> program_;
   std::vector<sim::VirtualClock::EventId> booked_;
+  const bool bookActionsInTurn_;
+  std::optional<sim::VirtualClock::EventId> bookedInTurn_;
 };
 
 }  // namespace

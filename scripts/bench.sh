@@ -13,6 +13,12 @@
 # chat lines seen, the chat scanners side by side), about 17 minutes once built.
 # STORMCREST_QUIET_LINES=N: bench_latency's lines after a quiet spell long enough for the quietest
 # pace, for each of the program's scanner pairs (default 21; each takes about 9 s a pair).
+# STORMCREST_BENCH_ONLY=soak: builds and runs the soak alone: a busy room for a day of virtual time
+# in the practice room (about 15 s), then stormcrest.exe beside practice-client.exe under wine64
+# for 30 minutes of wall time.
+# STORMCREST_SOAK_HOURS=H, STORMCREST_SOAK_MINUTES=M: the soak's lengths, for a quick look (the
+# marks are 1/24, 6/24 and all of H hours; 1, 10 and 30 minutes, those within M). M=0 leaves
+# out the run under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,10 +38,12 @@ rows=$work/rows
 : >"$rows"
 
 only=${STORMCREST_BENCH_ONLY:-}
-if [[ -n $only && $only != chat-scanner ]]; then
-  echo "bench.sh: STORMCREST_BENCH_ONLY is chat-scanner or unset, not '$only'" >&2
+if [[ -n $only && $only != chat-scanner && $only != soak ]]; then
+  echo "bench.sh: STORMCREST_BENCH_ONLY is chat-scanner, soak or unset, not '$only'" >&2
   exit 2
 fi
+soak_hours=${STORMCREST_SOAK_HOURS:-24}
+soak_minutes=${STORMCREST_SOAK_MINUTES:-30}
 
 say() { printf '== %s\n' "$*" >&2; }
 
@@ -57,11 +65,16 @@ has_target() {
 }
 
 # --- Builds ---------------------------------------------------------------------------------
+if [[ $only == soak ]]; then
+  say "building natively ($native)"
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORMCREST_BENCH=ON >&2
+  cmake --build "$native" -j2 --target bench_soak_virtual >&2
+fi
 if [[ -z $only ]]; then
   say "building natively ($native)"
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORMCREST_BENCH=ON >&2
   cmake --build "$native" -j2 --target bench_pure bench_room_sim bench_practice_memory \
-    bench_held_line >&2
+    bench_held_line bench_soak_virtual >&2
   # Everything else too, for the suite; a target someone is halfway through shows up in its figure.
   cmake --build "$native" -j2 >&2 || say "some native targets did not build"
   cmake --build "$native" -j2 --target bench_virtual_suites >&2 ||
@@ -71,11 +84,13 @@ fi
 say "building for Windows x86_64 ($win64)"
 cmake -S . -B "$win64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSTORMCREST_BENCH=ON -DSTORMCREST_TESTS=OFF >&2
-if [[ -n $only ]]; then
+if [[ $only == chat-scanner ]]; then
   win64_targets=(bench_latency)
+elif [[ $only == soak ]]; then
+  win64_targets=(bench_soak)
 else
   win64_targets=(bench_wait bench_footprint)
-  for target in bench_latency bench_room_win32 stormcrest; do
+  for target in bench_latency bench_room_win32 bench_soak stormcrest; do
     has_target "$win64" "$target" && win64_targets+=("$target")
   done
 fi
@@ -107,6 +122,14 @@ if [[ -z $only ]]; then
   say "the practice room's memory over virtual time"
   "$native/bench/bench_practice_memory" >"$work/practice_memory" 2>&1
   take_rows "$work/practice_memory"
+fi
+if [[ -z $only || $only == soak ]]; then
+  say "the soak in the practice room: a busy room for $soak_hours h of virtual time"
+  "$native/bench/bench_soak_virtual" --hours "$soak_hours" >"$work/soak_virtual" 2>&1 ||
+    say "the soak in the practice room: NOT every command once (or it did not finish)"
+  take_rows "$work/soak_virtual"
+fi
+if [[ -z $only ]]; then
 
   say "the simulated suite"
   start=$(date +%s.%N)
@@ -164,7 +187,7 @@ if [[ -z $only ]]; then
   say "CPU while waiting (wine64)"
   wine_bench "$win64/bench/bench_wait.exe"
 fi
-if [[ -f $win64/bench/bench_latency.exe ]]; then
+if [[ $only != soak && -f $win64/bench/bench_latency.exe ]]; then
   say "seeing the client change (wine64)"
   quiet_lines=()
   if [[ -n ${STORMCREST_QUIET_LINES:-} ]]; then
@@ -175,8 +198,20 @@ if [[ -f $win64/bench/bench_latency.exe ]]; then
     say "room costs against the stand-in client (wine64)"
     wine_bench "$win64/bench/bench_room_win32.exe"
   fi
-else
+elif [[ $only != soak ]]; then
   row "Seeing the client change (wine64)" "see goals" "not measured: no stand-in client build"
+fi
+# The real program beside the stand-in for half an hour, at the end: nothing else runs meanwhile.
+soak_exe() { sed 's|/|\\|g; s|^|Z:|' <<<"$root/$1"; }
+if [[ (-z $only || $only == soak) && $soak_minutes != 0 ]]; then
+  if [[ -f $win64/bench/bench_soak.exe ]]; then
+    say "the soak beside the real program: $soak_minutes minutes (wine64)"
+    wine_bench "$win64/bench/bench_soak.exe" "$(soak_exe "$win64/practice/practice-client.exe")" \
+      "$(soak_exe "$win64/app/main/stormcrest.exe")" --minutes "$soak_minutes"
+  else
+    row "stormcrest.exe beside practice-client.exe (wine64)" "flat; every command once" \
+      "not measured: not built"
+  fi
 fi
 
 # --- Footprint -------------------------------------------------------------------------------
