@@ -88,7 +88,9 @@ TEST_P(ChatCommands, XIgnoresTheMatchingMembersInRedAndUnxUndoesIt) {
 // event before the change: they run in the order said, and the members end not ignored.
 TEST_F(WineSession, CommandsShownInOneBurstRunInTheOrderSaid) {
   ClientRun& client = StartProgramBesideClient(
-      {"--burst", "400", "--window-events", "on", "--events-early", "10", "--scroll-events", "on"});
+      // The burst holds both lines, each typed as a person types (kUserTypes).
+      {"--burst", "2500", "--window-events", "on", "--events-early", "10", "--scroll-events",
+       "on"});
   UserSays(".x bob");
   UserSays(".unx bob");
   Expect(client, Entries{Said(".x bob"), Said(".unx bob")} + XedMember("Bobby") +
