@@ -56,7 +56,8 @@ constexpr CommandSpec SpecOf(CommandKind kind) {
 }
 
 namespace detail {
-// The enumerators keep their implicit values 0, 1, ...: the first number without a spec ends them.
+// The enumerators keep their implicit values 0, 1, ...: the first number SpecOf has no word for
+// ends them.
 constexpr std::size_t CountCommandKinds() {
   std::size_t count = 0;
   while (!SpecOf(static_cast<CommandKind>(count)).word.empty())
