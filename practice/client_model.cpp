@@ -1,6 +1,7 @@
 #include "practice/client_model.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -15,6 +16,10 @@ namespace stormcrest::practice {
 namespace {
 
 constexpr WParam kCharBackspace = 8;
+
+// A box whose text changes while it is read (--torn-readings) shows a line said at the next
+// length asked, or this long after it was said where nobody asks.
+constexpr std::chrono::milliseconds kTornLineShownAnyway{500};
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -747,7 +752,15 @@ void ClientModel::SayInRoom(Room& room, std::string_view speaker, std::string_vi
     }
   }
   if (options_.changesWhileRead) {
-    room.showPending = true;
+    // Shown right after its length is next answered, or a moment later where nobody asks it: a
+    // real box's text changes whether it is read or not.
+    if (!std::exchange(room.showPending, true)) {
+      host_.PostToSelf(kTornLineShownAnyway, [this, roomId = IdOf(room)] {
+        Room* stillOpen = roomId ? FindRoom(*roomId) : nullptr;
+        if (stillOpen && std::exchange(stillOpen->showPending, false))
+          ShowConversation(*stillOpen);
+      });
+    }
   } else if (options_.burstDelivery) {
     if (!std::exchange(room.burstPending, true)) {
       // The room may be gone by the time the burst shows.

@@ -140,9 +140,9 @@ class ClientModel {
     int selection = -1;
     std::deque<std::string> lines;
     std::set<std::string> ignoredKeys;
-    bool showPending = false;           // lines said that the box shows at the next length asked
-    bool burstPending = false;          // lines said that the box shows with the burst on its way
-    std::optional<Instant> firstAsked;  // when the conversation box was first asked its text
+    bool showPending = false;   // lines said that the box shows at the next length asked (or soon)
+    bool burstPending = false;  // lines said that the box shows with the burst on its way
+    std::optional<Instant> firstAsked;      // when the conversation box was first asked its text
     std::optional<std::size_t> linesShown;  // lines of the box shown while it fills in pieces
     std::size_t shownCount = 0;             // lines the box showed at its last change
     // The input box's selection in characters; the caret stands at its end. Setting the text

@@ -102,7 +102,12 @@ $(windows_path "$snapshot")" >"$work/$name-client.txt"
     >"$work/$name-replayed.txt"
   "$practice" --profile-only "$snapshot" --script "$work/scenario.txt" --render raw \
     >"$work/$name-profile.txt"
-  grep -q '\* Bobby is now ignored' "$work/$name-profile.txt"
+  if ! grep -q '\* Bobby is now ignored' "$work/$name-profile.txt"; then
+    echo "probe-watch-check: $name: the program did not run .x bob on the profile; it played:"
+    cat "$work/$name-profile.txt"
+    grep '^profile' "$snapshot"
+    exit 1
+  fi
   if ! diff -u "$work/$name-profile.txt" "$work/$name-replayed.txt"; then
     echo "probe-watch-check: $name: the snapshot's client plays differently from its profile" \
       "on the stand-in" >&2

@@ -3,6 +3,7 @@
 // its reading.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/messages.h"
@@ -96,6 +97,16 @@ TEST(ConversationSwitches, ATornReadingGetsTheLengthBeforeAndTheTextAfterALineIs
   EXPECT_EQ(box.desktop.SendGetText(box.conversation), "Amy:\ttwo\r\nRob");
   EXPECT_EQ(box.Shown(), "Amy:\ttwo\r\nRob:\ta longer line than the first");
   EXPECT_EQ(box.desktop.SendGetText(box.conversation), box.Shown());  // nothing pending now
+
+  // A reader that never asks the length (its start alone, say) still sees the line: a real box's
+  // text changes whether it is read or not.
+  box.Say("Amy", "three");
+  box.clock.AdvanceTo(box.clock.Now() + std::chrono::milliseconds(400));
+  box.clock.RunDue();
+  EXPECT_EQ(box.Shown(), "Amy:\ttwo\r\nRob:\ta longer line than the first");
+  box.clock.AdvanceTo(box.clock.Now() + std::chrono::milliseconds(100));
+  box.clock.RunDue();
+  EXPECT_EQ(box.Shown(), "Rob:\ta longer line than the first\r\nAmy:\tthree");
 }
 
 // After the user's line the client redoes its box as its options say: shown again from the top in
