@@ -46,23 +46,32 @@ inline constexpr std::chrono::seconds kProbeWatchLongest = 3600s;
 // conversation box). Twice the scanners' fast pace, so that what they would have seen is seen.
 inline constexpr std::chrono::milliseconds kProbeWatchLook = 20ms;
 
-// How often the chat scanners look at the room while lines come.
+// A look the client's window events wake comes at once, but no sooner than this after the last
+// (events in a burst bring one look); a woken look that found nothing looks again this much later.
+// A room still settling or young (kChatRoomYoung) is polled this often.
 inline constexpr std::chrono::milliseconds kChatScanInterval = 40ms;
-// After this long with nothing new, they look less often...
-inline constexpr std::chrono::milliseconds kChatQuietSpell = 2s;
-// ...at this pace, and at once at the fast one again when a look finds a change. The pace steps
-// down as the room stays quiet: the interval doubles each time the quiet spell does, up to...
-inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 80ms;
-// ...this one, reached once the room has been quiet this long. A line said in a quiet room waits
-// up to the interval (plus the timer's lateness) to be seen. Past the first quiet spell a look asks
-// the client one thing, the conversation's length, where the box's length has shown each of its
-// changes so far, or its start where that has; else it asks both.
-inline constexpr std::chrono::milliseconds kChatQuietestScanInterval = 220ms;
-inline constexpr std::chrono::milliseconds kChatQuietestAfter = 8s;
+// Where the client raises no events for its conversation (polling), the looks come this often
+// while lines come: a line waits up to this (plus the timer's lateness) to be seen, which no user
+// tells from 40 ms, while a room with a line a second costs the client a few messages a second,
+// not 40 (each look asks one or two things, and reads the box only when they changed).
+inline constexpr std::chrono::milliseconds kChatBusyScanInterval = 200ms;
+// After this long with nothing new, a look asks the client one thing, the conversation's length,
+// where the box's length has shown each of its changes so far, or its start where that has; else
+// it asks both. The looks then come at...
+inline constexpr std::chrono::milliseconds kChatQuietSpell = 400ms;
+// ...this pace: a quiet room's looks, one message each, stay under five a second. A line said in a
+// quiet room waits up to the interval (plus the timer's lateness) to be seen.
+inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 220ms;
+// The pace could step down further as the spell doubles, up to this, reached once the room has
+// been quiet this long; it need not: the quiet pace already costs one message a look.
+inline constexpr std::chrono::milliseconds kChatQuietestScanInterval = kChatQuietScanInterval;
+inline constexpr std::chrono::milliseconds kChatQuietestAfter = kChatQuietSpell;
 static_assert(kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) / 2 <
                   kChatQuietestScanInterval &&
               kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) >=
                   kChatQuietestScanInterval);
+static_assert(kChatBusyScanInterval <= kChatQuietScanInterval &&
+              kChatBusyScanInterval < kChatQuietSpell);
 // The box's length has shown this many changes in a row: a quiet look asks it alone. Else, where
 // its start has (a full box pushing out its oldest lines as long as those it adds), the start.
 inline constexpr int kChatLengthTrustedAfter = 3;
@@ -77,11 +86,12 @@ inline constexpr int kChatEventsTrustedAfter = 3;
 // ...and then come on their own only this often, in case the events stop; a change found by such
 // a look, unannounced, ends the trust and brings the polling pace back.
 inline constexpr std::chrono::milliseconds kChatTrustedScanInterval = 1s;
-// Meanwhile the room on top is checked this often (a window lookup, no message to the client). A
-// room brought on top with an event (Windows raises them for a window shown, reordered or focused)
-// is looked at at once; one brought on top with none (Wine raises none of those) is noticed within
-// this, plus the timer's lateness, as the quietest polling pace would notice it.
-inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 250ms;
+// Meanwhile the room on top is checked this often (a window lookup, no message to the client, but
+// a wake-up and a round trip through Wine's server each). A room brought on top with an event
+// (Windows raises them for a window shown, reordered or focused) is looked at at once; one brought
+// on top with none (Wine raises none of those) is noticed within this, plus the timer's lateness:
+// a room the user has just brought up, whose first line is still to come.
+inline constexpr std::chrono::milliseconds kChatTrustedRoomCheckInterval = 500ms;
 static_assert(kChatTrustedScanInterval % kChatTrustedRoomCheckInterval == 0ms);
 // While trusted, a whole reading of a box whose length and start stay put comes this often.
 inline constexpr std::chrono::milliseconds kChatTrustedWholeReadingInterval = 5s;
@@ -100,13 +110,18 @@ inline constexpr std::chrono::milliseconds kChatRoomSettleLimit = 3s;
 // that came later): about the longest a client takes to fill its box in pieces (three pieces up to
 // 2 s apart), plus the look that sees the last. Its box may still show old lines after it settled,
 // so a line of the user's there is a command only where its input box saw it leave; other
-// members' lines are reported as they come.
+// members' lines are reported as they come. While young it is polled at kChatScanInterval, its
+// input box at every look: the user's line is seen on its way however quickly it is sent.
 inline constexpr std::chrono::milliseconds kChatRoomYoung = 4200ms;
-static_assert(kChatRoomYoung >= 2 * 2s + 2 * kChatQuietScanInterval);
+static_assert(kChatRoomYoung >= 2 * 2s + 2 * kChatScanInterval);
 // The room's input box, followed so that the user's lines are known new when the room shows them:
 // asked at every look while the room is young or not followed, its box reads empty or the input
 // box holds text; else this often, so that a quiet room costs little more than its conversation.
 inline constexpr std::chrono::milliseconds kChatInputLookInterval = 2s;
+// The room is polled at kChatScanInterval while its input box holds a text that changed within
+// this (a line being typed, or waiting for the client to send it); a draft left longer costs
+// the busy or quiet pace only.
+inline constexpr std::chrono::milliseconds kChatTypingFollowed = 2s;
 // A text seen leaving the input box answers a line of the room that begins with it for this long
 // while the room is on top (a client may take its lines late); past it, it was not said (the user
 // wiped it) and answers none.

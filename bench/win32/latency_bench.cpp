@@ -2,10 +2,11 @@
 // member window, opens an IM window or says a line, to the moment the program's wait or its chat
 // scanner sees it. Then the program's two chat scanners, with the stand-in raising a window event
 // on each change of its conversation and raising none, against two of the scanner as it was
-// (bench/baseline_chat_scanner) and two of the scanner before its quiet pace stepped down
-// (bench/earlier_chat_scanner), side by side in rounds: their processor time (ours and Wine's
-// server's) and the messages they send the client in a quiet room, with a line a second and with
-// a line every 100 ms, each line's delay, and the delay of the first line after a quiet spell:
+// (bench/baseline_chat_scanner), two of the scanner before its quiet pace stepped down
+// (bench/earlier_chat_scanner) and two of the scanner before its polling pace slowed
+// (bench/fast_pace_chat_scanner, both ways), side by side in rounds: their processor time (ours and
+// Wine's server's) and the messages they send the client in a quiet room, with a line a second and
+// with a line every 100 ms, each line's delay, and the delay of the first line after a quiet spell:
 // after the quiet room, the program's pairs say a few lines more, each after a spell of its own,
 // most long enough for the looks to have stepped down to their quietest pace, some shorter.
 //   bench_latency.exe [--trials N] [--rounds N] [--quiet-lines N] [--short-quiet-lines N]
@@ -30,6 +31,7 @@
 #include "bench/baseline_chat_scanner.h"
 #include "bench/bench_bounds.h"
 #include "bench/earlier_chat_scanner.h"
+#include "bench/fast_pace_chat_scanner.h"
 #include "bench/message_counting_desktop.h"
 #include "bench/stats.h"
 #include "bench/win32/cpu_meter.h"
@@ -50,15 +52,18 @@ using namespace std::chrono_literals;
 
 constexpr int kRoomEntries = 23;
 
-// A scanner pair's phase: first long enough for the program's scanners to reach their quiet pace,
-// then measured; then a moment for the lines said at its end to come in, not measured.
-constexpr std::chrono::milliseconds kSettle = bounds::kChatQuietSpell + 500ms;
-// A quiet room's phase settles until the looks have stepped down to their quietest pace.
-constexpr std::chrono::milliseconds kQuietSettle = bounds::kChatQuietestAfter + 500ms;
-// Shorter spells, where the looks have stepped down part of the way (80 to 160 ms apart): the
-// spells a user meets most. They are spread evenly over this range.
-constexpr std::chrono::milliseconds kShortSpellLeast = bounds::kChatQuietSpell + 500ms;
-constexpr std::chrono::milliseconds kShortSpellMost = bounds::kChatQuietestAfter - 500ms;
+// A scanner pair's phase: first long enough for every kind of scanner measured to reach its quiet
+// pace (the fast-pace one's, after a 2 s spell), then measured; then a moment for the lines said
+// at its end to come in, not measured.
+constexpr std::chrono::milliseconds kSettle = std::max(bounds::kChatQuietSpell, 2000ms) + 500ms;
+// A quiet room's phase settles until the looks have stepped down to their quietest pace (the
+// fast-pace one's, from 8 s).
+constexpr std::chrono::milliseconds kQuietSettle =
+    std::max(bounds::kChatQuietestAfter, 8000ms) + 500ms;
+// Shorter spells, where the fast-pace looks had stepped down part of the way (80 to 160 ms
+// apart): the spells a user meets most. They are spread evenly over this range.
+constexpr std::chrono::milliseconds kShortSpellLeast = 2500ms;
+constexpr std::chrono::milliseconds kShortSpellMost = 7500ms;
 constexpr int kShortSpellSteps = 6;
 // Each line after a quiet spell waits a further random part of the quietest pace: the spells are
 // timed from a look, and the looks come on a fixed schedule after it, so without this every line
@@ -190,6 +195,13 @@ class LatencyBench {
       events_.SpinUntil([&] { return seen != 0; },
                         events_.SteadyNow() + bench_bounds::kChatLineSeen);
       if (seen == 0 || stimulus_.Trial() != number) {
+        const client::ChatScanner::Figures& figures = scanner_->figures();
+        std::printf(
+            "chat trial %llu missed: %s (so far %zu looks, %zu readings, %zu resyncs, %zu "
+            "unreadable)\n",
+            static_cast<unsigned long long>(number),
+            seen == 0 ? "never seen" : "seen before the stand-in began it", figures.looks,
+            figures.readings, figures.resyncs, figures.unreadable);
         ++trials.missed;
         continue;
       }
@@ -427,6 +439,25 @@ struct EarlierPair {
   }
 };
 
+// The two scanners as they were before their polling pace slowed, sharing their looks.
+struct FastPacePair {
+  std::shared_ptr<FastPaceChatRoomWatch> watch;
+  FastPaceChatScanner first;
+  FastPaceChatScanner second;
+  FastPacePair(Desktop& desktop, EventLoop& events)
+      : watch(std::make_shared<FastPaceChatRoomWatch>(desktop, events)),
+        first(watch),
+        second(watch) {}
+  template <class Do>
+  void Each(const Do& act) {
+    act(first);
+    act(second);
+  }
+  std::pair<std::size_t, std::size_t> Looks() const {
+    return {first.figures().looks, first.figures().wokenLooks};
+  }
+};
+
 // Two of the scanner as it was, each on its own.
 struct BaselinePair {
   BaselineChatScanner first;
@@ -598,18 +629,29 @@ int Run(int argc, char** argv) {
          bench.WindowTrials(
              kOpenImWindow, trials, [&] { return FindCompleteImWindow(desktop); },
              bounds::kImWindowOpen));
-  Report("Chat line seen by ChatScanner (Win32, wine64)", "median ≤ 60 ms",
-         bench.ChatTrials(trials));
+  Report("Chat line seen by ChatScanner (Win32, wine64)", "p99 ≤ 250 ms", bench.ChatTrials(trials));
 
   bench.ScanBreakdown(meter);
   bench.StopScanner();
 
   // The scanners as they were, and the program's with the stand-in raising no window events
   // (they poll) and raising one on each change of its conversation.
-  enum Kind { kBaseline, kEarlier, kPolling, kClientEvents, kKinds };
+  enum Kind {
+    kBaseline,
+    kEarlier,
+    kFastPolling,
+    kFastClientEvents,
+    kPolling,
+    kClientEvents,
+    kKinds
+  };
   constexpr const char* kKindNames[kKinds] = {
-      "as they were", "before the quiet step-down, the client raising none",
-      "as now, the client raising none", "as now, the client raising window events"};
+      "as they were",
+      "before the quiet step-down, the client raising none",
+      "before the pace slowed, the client raising none",
+      "before the pace slowed, the client raising window events",
+      "as now, the client raising none",
+      "as now, the client raising window events"};
   struct Room {
     const char* name;
     std::chrono::milliseconds period;
@@ -632,9 +674,10 @@ int Run(int argc, char** argv) {
       for (int turn = 0; turn < kKinds; ++turn) {
         const auto kind = static_cast<Kind>((turn + round) % kKinds);
         const LatencyBench::Phase phase =
-            kind == kBaseline ? bench.ScannerPhase<BaselinePair>(meter, room.period, false)
-            : kind == kEarlier
-                ? bench.ScannerPhase<EarlierPair>(meter, room.period, false)
+            kind == kBaseline  ? bench.ScannerPhase<BaselinePair>(meter, room.period, false)
+            : kind == kEarlier ? bench.ScannerPhase<EarlierPair>(meter, room.period, false)
+            : kind == kFastPolling || kind == kFastClientEvents
+                ? bench.ScannerPhase<FastPacePair>(meter, room.period, kind == kFastClientEvents)
                 : bench.ScannerPhase<ProgramPair>(meter, room.period, kind == kClientEvents,
                                                   room.period.count() == 0
                                                       ? quietSpells
@@ -680,21 +723,22 @@ int Run(int argc, char** argv) {
   const Room& quiet = rooms[0];
   const PairFigures& before = quiet.figures[kBaseline];
   const PairFigures& earlier = quiet.figures[kEarlier];
-  const auto versus = [&](const PairFigures& now) {
-    return "before the step-down: " + earlier.CpuAbove(floorTotal) + ", " + earlier.Messages() +
+  const auto versus = [&](const PairFigures& now, const PairFigures& fastPace) {
+    return "before the pace slowed: " + fastPace.CpuAbove(floorTotal) + ", " + fastPace.Messages() +
+           "; before the step-down: " + earlier.CpuAbove(floorTotal) + ", " + earlier.Messages() +
            "; as they were: " + before.Cpu() + ", " + before.Messages() +
            Format("; before/after %.1f:1", earlier.Total() / now.Total()) +
            "; no scanner: " + floor;
   };
   PrintRow("CPU of the two ChatScanners, quiet room, the client raising window events" + over,
-           "≤ 0.5 % of a core, wineserver included",
+           "≤ 0.3 % of a core above no scanner, wineserver included",
            quiet.figures[kClientEvents].CpuAbove(floorTotal) + ", " +
                quiet.figures[kClientEvents].Messages(),
-           versus(quiet.figures[kClientEvents]));
+           versus(quiet.figures[kClientEvents], quiet.figures[kFastClientEvents]));
   PrintRow("CPU of the two ChatScanners, quiet room, the client raising none (polling)" + over,
            "≤ 0.5 % of a core above no scanner, wineserver included; ≤ 5 messages a second",
            quiet.figures[kPolling].CpuAbove(floorTotal) + ", " + quiet.figures[kPolling].Messages(),
-           versus(quiet.figures[kPolling]));
+           versus(quiet.figures[kPolling], quiet.figures[kFastPolling]));
   const std::string longSpell = Format("%.1f s or more (the quietest pace)",
                                        std::chrono::duration<double>(kQuietSettle).count());
   const std::string shortSpell =
@@ -703,27 +747,40 @@ int Run(int argc, char** argv) {
   for (const Kind kind : {kClientEvents, kPolling}) {
     const std::string client = kind == kClientEvents ? "the client raising window events"
                                                      : "the client raising none (polling)";
-    PrintRow("First line after a quiet spell of " + longSpell + ", " + client + " (Win32, wine64)",
-             "p99 ≤ 250 ms", quiet.figures[kind].AfterQuiet(),
-             "before the step-down (after the quiet room alone): " + earlier.AfterQuiet());
+    PrintRow(
+        "First line after a quiet spell of " + longSpell + ", " + client + " (Win32, wine64)",
+        "p99 ≤ 250 ms", quiet.figures[kind].AfterQuiet(),
+        "before the pace slowed (after the quiet room alone): " +
+            quiet.figures[kind == kClientEvents ? kFastClientEvents : kFastPolling].AfterQuiet() +
+            "; before the step-down: " + earlier.AfterQuiet());
     PrintRow("First line after a quiet spell of " + shortSpell + ", " + client + " (Win32, wine64)",
              "p99 ≤ 250 ms", quiet.figures[kind].AfterShortSpell());
   }
   for (const Room& room : rooms) {
     if (room.period.count() == 0)
       continue;
-    const PairFigures& was = room.figures[kEarlier];
+    const bool lineASecond = room.period >= 1000ms;
     for (const Kind kind : {kClientEvents, kPolling}) {
       const PairFigures& now = room.figures[kind];
+      const PairFigures& was =
+          room.figures[kind == kClientEvents ? kFastClientEvents : kFastPolling];
+      const std::string goal =
+          kind == kClientEvents
+              ? (lineASecond ? "line seen p99 ≤ 250 ms; ≤ 0.4 % of a core above no scanner"
+                             : "line seen p99 ≤ 250 ms")
+              : (lineASecond
+                     ? "line seen p99 ≤ 250 ms; ≤ 0.8 % of a core above no scanner; ≤ 10 "
+                       "messages a second"
+                     : "line seen p99 ≤ 250 ms; ≤ 2 % of a core above no scanner; ≤ 20 messages "
+                       "a second");
       PrintRow("Two ChatScanners, " + std::string(room.name) +
                    (kind == kClientEvents ? ", the client raising window events"
                                           : ", the client raising none (polling)") +
                    " (Win32, wine64)",
-               "line seen: median ≤ 60 ms, p99 ≤ 120 ms",
-               now.Delays() + "; CPU " + now.CpuAbove(floorTotal) + "; " + now.Messages(),
-               "before the step-down, polling: " + was.Delays() + "; CPU " + was.Cpu() + "; " +
-                   was.Messages() + "; as they were: CPU " + room.figures[kBaseline].Cpu() + "; " +
-                   room.figures[kBaseline].Messages());
+               goal, now.Delays() + "; CPU " + now.CpuAbove(floorTotal) + "; " + now.Messages(),
+               "before the pace slowed: " + was.Delays() + "; CPU " + was.CpuAbove(floorTotal) +
+                   "; " + was.Messages() + "; as they were: CPU " + room.figures[kBaseline].Cpu() +
+                   "; " + room.figures[kBaseline].Messages());
     }
   }
   return 0;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "client/chat_scanner.h"
+#include "platform/bounds.h"
 #include "tests/client/sim_fixture.h"
 
 namespace stormcrest::client {
@@ -86,8 +87,9 @@ class RandomRooms {
     };
     scanner_.ScanOn();
     other_.ScanOn();
-    // Looks come every 40 ms; each step below runs one, in the middle of its 40 ms.
-    Run(20ms);
+    // Looks come at the busy pace while lines come; each step below runs one, in the middle of
+    // its interval.
+    Run(bounds::kChatBusyScanInterval / 2);
   }
 
   void Step() {
@@ -127,7 +129,7 @@ class RandomRooms {
     const bool silentLook = top.silent || top.silentLooks > 0;
     // A box shown in part keeps the scanner's place where it was.
     const bool partLook = std::exchange(top.shownPart, false);
-    Run(40ms);
+    Run(bounds::kChatBusyScanInterval);
     for (auto& room : rooms_) {
       if (room->silentLooks > 0)
         --room->silentLooks;

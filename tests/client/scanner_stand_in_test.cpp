@@ -401,9 +401,18 @@ TEST(ScannerAndStandIn, OnlyTheBoxsOwnEventsEarnTrust) {
     }
     ASSERT_EQ(heardAt.size(), saidAt.size()) << c.what;
     // Once the box is full its scroll bar raises nothing: lines are still seen at the polling
-    // pace, never only at the trusted looks'.
-    for (std::size_t n = 0; n < saidAt.size(); ++n)
-      EXPECT_LE(heardAt[n] - saidAt[n], 100ms) << c.what << ", line " << n;
+    // pace, never only at the trusted looks'. The first line that pushes out one as long leaves
+    // the box's length where it was: a quiet look, asking the length alone, misses it, and the
+    // next whole reading finds it; from then on the looks ask the start too.
+    int late = 0;
+    for (std::size_t n = 0; n < saidAt.size(); ++n) {
+      const auto delay = heardAt[n] - saidAt[n];
+      EXPECT_LE(delay, bounds::kChatWholeReadingInterval + bounds::kChatQuietScanInterval)
+          << c.what << ", line " << n;
+      if (delay > bounds::kChatQuietScanInterval)
+        ++late;
+    }
+    EXPECT_LE(late, 1) << c.what;
     standIn.Run(10000ms);
     const std::size_t looks = scanner.figures().looks;
     standIn.Run(10000ms);

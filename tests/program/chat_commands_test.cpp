@@ -86,7 +86,7 @@ TEST(ListCommands, NoMatchSaysNothingAndMakesNoWait) {
   room.Run(20);
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre("10.000 Bob22: .x zzz", "10.000 Bob22: .imsoff",
-                          "10.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
+                          "10.020 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off "));
 }
 
 TEST(ListCommands, ConfirmOnlyWhatHappened) {
@@ -135,7 +135,7 @@ TEST(Nesting, ImsOffDuringXRunsAtOnceAndListCommandsWaitTheirTurn) {
   room.Say(10, ".x bob");
   room.Say(11.3, ".x rob");   // inside the first one's waits: must not empty its lists
   room.Say(11.5, ".imsoff");  // runs at once, inside the first one's wait
-  room.Say(11.6, ".unx jim");
+  room.Say(11.9, ".unx jim");
   std::vector<std::string> listsInTheMiddle;
   room.At(14.5, [&] {
     const auto main = room.Window(form3::kName);
@@ -145,8 +145,8 @@ TEST(Nesting, ImsOffDuringXRunsAtOnceAndListCommandsWaitTheirTurn) {
   room.Run(60);
   EXPECT_THAT(room.LinesFrom(11.5),
               ElementsAre("11.500 Bob22: .imsoff",
-                          "11.520 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
-                          "11.600 Bob22: .unx jim", "12.000 Bob22: " + XedLine("Bobby"),
+                          "11.600 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "11.900 Bob22: .unx jim", "12.000 Bob22: " + XedLine("Bobby"),
                           "15.000 Bob22: " + XedLine("jimbob"), "18.000 Bob22: " + XedLine("Rob"),
                           "21.000 Bob22: " + UnxedLine("jimbob")));
   EXPECT_THAT(listsInTheMiddle, ElementsAre("Bobby", "jimbob"));
@@ -166,7 +166,7 @@ TEST(Nesting, OneInstantMessageAtATimeAndAListCommandWaitsForIt) {
   room.At(15, [&] { room.client.model().faults().imWindowNeverOpens = false; });
   room.Run(40);
   EXPECT_THAT(room.LinesFrom(12.5),
-              ElementsAre("20.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
+              ElementsAre("20.020 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
                           "22.000 Bob22: " + XedLine("Rob")));
   EXPECT_EQ(IgnoreChanges(room), 1);
   EXPECT_TRUE(room.client.model().AllImsOn());
@@ -259,7 +259,7 @@ TEST(ImCommands, SwitchLinesOnlyWhenTheMessageWentOut) {
   room.Run(40);
   EXPECT_THAT(room.LinesFrom(10),
               ElementsAre("10.000 Bob22: .imsoff",
-                          "10.080 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
+                          "10.020 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² - My  Ims Are Now off ",
                           "12.000 Bob22: .imson please",
                           "12.000 Bob22: ¯¨˜  '*·~-.¸·²°˜¨\"Stormcrest² -My  Ims are Now On",
                           "15.000 Bob22: .imsoff"));
