@@ -10,7 +10,7 @@
 # STORMCREST_BEFORE_EXE=PATH (an x86_64 stormcrest.exe of an earlier build): its footprint is
 # measured in the same turns as this build's, and the row gives what each adds.
 # STORMCREST_BENCH_ONLY=chat-scanner: builds and runs bench_latency alone under wine64 (windows and
-# chat lines seen, the chat scanners side by side), about 17 minutes once built.
+# chat lines seen, the chat scanners side by side), about 20 minutes once built.
 # STORMCREST_QUIET_LINES=N: bench_latency's lines after a quiet spell long enough for the quietest
 # pace, for each of the program's scanner pairs (default 21; each takes about 9 s a pair).
 # STORMCREST_BENCH_ONLY=soak: builds and runs the soak alone: a busy room for a day of virtual time
