@@ -62,14 +62,6 @@ inline constexpr std::chrono::milliseconds kChatQuietSpell = 400ms;
 // ...this pace: a quiet room's looks, one message each, stay under five a second. A line said in a
 // quiet room waits up to the interval (plus the timer's lateness) to be seen.
 inline constexpr std::chrono::milliseconds kChatQuietScanInterval = 220ms;
-// The pace could step down further as the spell doubles, up to this, reached once the room has
-// been quiet this long; it need not: the quiet pace already costs one message a look.
-inline constexpr std::chrono::milliseconds kChatQuietestScanInterval = kChatQuietScanInterval;
-inline constexpr std::chrono::milliseconds kChatQuietestAfter = kChatQuietSpell;
-static_assert(kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) / 2 <
-                  kChatQuietestScanInterval &&
-              kChatQuietScanInterval * (kChatQuietestAfter / kChatQuietSpell) >=
-                  kChatQuietestScanInterval);
 static_assert(kChatBusyScanInterval <= kChatQuietScanInterval &&
               kChatBusyScanInterval < kChatQuietSpell);
 // The box's length has shown this many changes in a row: a quiet look asks it alone. Else, where

@@ -59,7 +59,7 @@ constexpr std::chrono::milliseconds kSettle = std::max(bounds::kChatQuietSpell, 
 // A quiet room's phase settles until the looks have stepped down to their quietest pace (the
 // fast-pace one's, from 8 s).
 constexpr std::chrono::milliseconds kQuietSettle =
-    std::max(bounds::kChatQuietestAfter, 8000ms) + 500ms;
+    std::max(bounds::kChatQuietSpell, 8000ms) + 500ms;
 // Shorter spells, where the fast-pace looks had stepped down part of the way (80 to 160 ms
 // apart): the spells a user meets most. They are spread evenly over this range.
 constexpr std::chrono::milliseconds kShortSpellLeast = 2500ms;
@@ -68,7 +68,7 @@ constexpr int kShortSpellSteps = 6;
 // Each line after a quiet spell waits a further random part of the quietest pace: the spells are
 // timed from a look, and the looks come on a fixed schedule after it, so without this every line
 // would land at the same point between two looks, not anywhere as a user's does.
-constexpr std::chrono::milliseconds kSpellJitter = bounds::kChatQuietestScanInterval;
+constexpr std::chrono::milliseconds kSpellJitter = bounds::kChatQuietScanInterval;
 constexpr std::chrono::milliseconds kMeasured = 6s;
 constexpr std::chrono::milliseconds kLastLines = 500ms;
 // Lines said before a phase's settling, one after the other (each seen before the next): the
@@ -400,15 +400,14 @@ std::string Milliseconds(double value) {
   return Format("%.1f ms", value);
 }
 
-// The two scanners the program runs, sharing their looks.
-struct ProgramPair {
-  std::shared_ptr<client::ChatRoomWatch> watch;
-  client::ChatScanner first;
-  client::ChatScanner second;
-  ProgramPair(Desktop& desktop, EventLoop& events)
-      : watch(std::make_shared<client::ChatRoomWatch>(desktop, events)),
-        first(watch),
-        second(watch) {}
+// Two scanners of one kind sharing one watch's looks.
+template <class Watch, class Scanner>
+struct SharedWatchPair {
+  std::shared_ptr<Watch> watch;
+  Scanner first;
+  Scanner second;
+  SharedWatchPair(Desktop& desktop, EventLoop& events)
+      : watch(std::make_shared<Watch>(desktop, events)), first(watch), second(watch) {}
   template <class Do>
   void Each(const Do& act) {
     act(first);
@@ -420,43 +419,12 @@ struct ProgramPair {
   }
 };
 
-// The two scanners as they were before their quiet pace stepped down, sharing their looks.
-struct EarlierPair {
-  std::shared_ptr<EarlierChatRoomWatch> watch;
-  EarlierChatScanner first;
-  EarlierChatScanner second;
-  EarlierPair(Desktop& desktop, EventLoop& events)
-      : watch(std::make_shared<EarlierChatRoomWatch>(desktop, events)),
-        first(watch),
-        second(watch) {}
-  template <class Do>
-  void Each(const Do& act) {
-    act(first);
-    act(second);
-  }
-  std::pair<std::size_t, std::size_t> Looks() const {
-    return {first.figures().looks, first.figures().wokenLooks};
-  }
-};
-
-// The two scanners as they were before their polling pace slowed, sharing their looks.
-struct FastPacePair {
-  std::shared_ptr<FastPaceChatRoomWatch> watch;
-  FastPaceChatScanner first;
-  FastPaceChatScanner second;
-  FastPacePair(Desktop& desktop, EventLoop& events)
-      : watch(std::make_shared<FastPaceChatRoomWatch>(desktop, events)),
-        first(watch),
-        second(watch) {}
-  template <class Do>
-  void Each(const Do& act) {
-    act(first);
-    act(second);
-  }
-  std::pair<std::size_t, std::size_t> Looks() const {
-    return {first.figures().looks, first.figures().wokenLooks};
-  }
-};
+// The two scanners the program runs.
+using ProgramPair = SharedWatchPair<client::ChatRoomWatch, client::ChatScanner>;
+// The two as they were before their quiet pace stepped down.
+using EarlierPair = SharedWatchPair<EarlierChatRoomWatch, EarlierChatScanner>;
+// The two as they were before their polling pace slowed.
+using FastPacePair = SharedWatchPair<FastPaceChatRoomWatch, FastPaceChatScanner>;
 
 // Two of the scanner as it was, each on its own.
 struct BaselinePair {

@@ -419,9 +419,9 @@ TEST(ScannerAndStandIn, OnlyTheBoxsOwnEventsEarnTrust) {
     if (c.trusted) {
       EXPECT_LE(scanner.figures().looks - looks, 10u) << c.what;
     } else {
-      // Polling at the quietest pace.
+      // Polling at the quiet pace.
       EXPECT_GE(scanner.figures().looks - looks,
-                static_cast<std::size_t>(10000ms / bounds::kChatQuietestScanInterval))
+                static_cast<std::size_t>(10000ms / bounds::kChatQuietScanInterval))
           << c.what;
     }
   }
