@@ -27,6 +27,7 @@
 
 #include "bench/bench_bounds.h"
 #include "bench/stats.h"
+#include "bench/win32/unix_process.h"
 #include "platform/win32/win32_event_loop.h"
 
 namespace stormcrest::bench::win32 {
@@ -88,30 +89,6 @@ HWND FindShownWindow(DWORD processId, const char* caption) {
       return window;
   }
   return nullptr;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Under Wine: the Unix process whose command line holds `marker`, if there is one.
-std::optional<unsigned long> UnixPidWith(const std::string& marker) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return std::nullopt;
-  std::optional<unsigned long> pid;
-  do {
-    const std::string name = found.cFileName;
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    const std::string commandLine = ReadWhole("Z:\\proc\\" + name + "\\cmdline");
-    if (commandLine.find(marker) != std::string::npos)
-      pid = std::stoul(name);
-  } while (!pid && FindNextFileA(search, &found) != 0);
-  FindClose(search);
-  return pid;
 }
 
 // Resident KiB per mapping, by the mapping's file name ("[anon]", "[heap]", "[stack]" for the
@@ -191,7 +168,10 @@ std::optional<Footprint> Measure(HANDLE process, const std::string& marker) {
   AddAddressSpace(process, footprint);
   footprint.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
   footprint.userObjects = GetGuiResources(process, GR_USEROBJECTS);
-  if (const std::optional<unsigned long> unixPid = UnixPidWith(marker))
+  if (const std::optional<unsigned long> unixPid =
+          UnixPidWhere([&](const std::string& commandLine) {
+            return commandLine.find(marker) != std::string::npos;
+          }))
     footprint.residentKiB = ResidentByMapping(*unixPid);
   return footprint;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/soak_script.h"
+#include "bench/win32/unix_process.h"
 
 namespace stormcrest::bench::win32 {
 namespace {
@@ -119,32 +120,6 @@ struct Reading {
   double unixAnonMiB = -1;
   long unixDescriptors = -1;
 };
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Under Wine: the Unix process of the program (its command line names it, the client's names
-// it after --program).
-std::optional<unsigned long> UnixPidOf(const std::string& exeName, const std::string& clientName) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return std::nullopt;
-  std::optional<unsigned long> pid;
-  do {
-    const std::string name = found.cFileName;
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    const std::string commandLine = ReadWhole("Z:\\proc\\" + name + "\\cmdline");
-    if (commandLine.find(exeName) != std::string::npos &&
-        commandLine.find(clientName) == std::string::npos)
-      pid = std::stoul(name);
-  } while (!pid && FindNextFileA(search, &found) != 0);
-  FindClose(search);
-  return pid;
-}
 
 void ReadUnix(unsigned long pid, Reading& reading) {
   const std::string folder = "Z:\\proc\\" + std::to_string(pid);
@@ -274,8 +249,13 @@ int Run(int argc, char** argv) {
         WaitForSingleObject(program.get(), static_cast<DWORD>(left.count())) != WAIT_TIMEOUT) {
       break;
     }
-    if (!unixPid)
-      unixPid = UnixPidOf(exeName, clientName);
+    if (!unixPid) {
+      // The program's command line names it; the client's names it after --program.
+      unixPid = UnixPidWhere([&](const std::string& unixCommandLine) {
+        return unixCommandLine.find(exeName) != std::string::npos &&
+               unixCommandLine.find(clientName) == std::string::npos;
+      });
+    }
     readings.push_back(Read(program.get(), *programId, unixPid, mark));
     const Reading& reading = readings.back();
     std::printf(
